@@ -1,0 +1,37 @@
+# Set-up and everyday commands. `make run` builds a Release binary and routes
+# the bundled example; `make test` builds and runs every test, normally and
+# under the address and undefined-behaviour sanitizers.
+
+JOBS ?= 2
+RELEASE_DIR := build/release
+ASAN_DIR := build/asan
+EXAMPLE := examples/tiny
+
+.PHONY: all release asan run test test-release test-asan bench clean
+
+all: release
+
+release:
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+asan:
+	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVO_SANITIZE=ON
+	cmake --build $(ASAN_DIR) -j $(JOBS)
+
+run: release
+	./$(RELEASE_DIR)/Tarvo $(EXAMPLE)/tiny.aux -plSol $(EXAMPLE)/tiny.pl -o build/tiny.route.out
+
+test-release: release
+	ctest --test-dir $(RELEASE_DIR) --output-on-failure -j $(JOBS)
+
+test-asan: asan
+	ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
+
+test: test-release test-asan
+
+bench: release
+	bench/run_benchmarks.sh $(RELEASE_DIR)
+
+clean:
+	rm -rf build

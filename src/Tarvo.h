@@ -1,0 +1,455 @@
+#pragma once
+// Shared records, constants and the router class. One Tarvo object owns all
+// run-time state; its methods are the phases, defined in the subsystem
+// folders (core, io, grid, nets, search, route).
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/TarvoParams.h"
+#include "core/assertions.h"
+#include "search/search_containers.h"
+
+// ---------------------------------------------------------------------------
+// Scalar types and constants
+// ---------------------------------------------------------------------------
+
+typedef uint16_t CoordType;    // gcell column, row or layer
+typedef uint32_t IdType;       // tile, edge, net and node ids
+typedef uint32_t LenType;      // lengths and coordinates in die units
+typedef uint16_t CapType;      // capacities and usages in tracks
+typedef double CostType;       // routing costs
+typedef float HistCostType;    // history costs and cost factors
+typedef char OrientType;       // orientation or symmetry letter
+
+const unsigned netIdBits = 32;
+const unsigned subIdBits = 16;
+const CostType costMax = 100000.0;
+const CostType edgeBase = 2.0;
+
+// "No edge", "no tile", "no parent".
+const IdType noId = 0xFFFFFFFFu;
+// Capacity of every via edge.
+const CapType viaCapacity = 65535;
+
+extern const std::string Tarvoversion;
+extern uint32_t iterations;
+extern uint32_t shapeStats[4][4];
+
+// ---------------------------------------------------------------------------
+// Records
+// ---------------------------------------------------------------------------
+
+struct Point {
+    CoordType x = 0, y = 0, z = 0;
+
+    Point() = default;
+    Point(CoordType x, CoordType y, CoordType z) : x(x), y(y), z(z) {}
+
+    bool operator==(const Point& o) const { return x == o.x && y == o.y && z == o.z; }
+    bool operator!=(const Point& o) const { return !(*this == o); }
+    bool operator<(const Point& o) const {
+        if (x != o.x) return x < o.x;
+        if (y != o.y) return y < o.y;
+        return z < o.z;
+    }
+    // Planar order only: points that differ just in z are not ordered.
+    bool operator>(const Point& o) const { return x > o.x || (x == o.x && y > o.y); }
+};
+
+struct SubNetIdType {
+    uint64_t netId : netIdBits;
+    uint64_t subId : subIdBits;
+
+    SubNetIdType() : netId(0), subId(0) {}
+    SubNetIdType(IdType netId, IdType subId) : netId(netId), subId(subId) {}
+
+    bool operator==(const SubNetIdType& o) const { return netId == o.netId && subId == o.subId; }
+    bool operator!=(const SubNetIdType& o) const { return !(*this == o); }
+    bool operator<(const SubNetIdType& o) const {
+        return netId != o.netId ? netId < o.netId : subId < o.subId;
+    }
+};
+
+enum RouteShape : uint8_t { None = 0, Ell = 1, Mono = 2, Astar = 3 };
+
+struct SubNet {
+    unsigned routed : 1;
+    RouteShape shape;
+    unsigned modulus : 7;
+    CoordType one, two;
+    std::vector<IdType> segments;  // sorted ascending, no duplicates
+
+    SubNet() : routed(0), shape(None), modulus(1), one(0), two(0) {}
+};
+
+struct Pin {
+    std::string nodeName;
+    char type = '-';
+    double offsetX = 0.0, offsetY = 0.0;
+};
+
+// A multiset of 32-bit values kept as a sorted vector of (value, count).
+template <typename T>
+class EfficientMultiSet {
+public:
+    typedef std::pair<T, uint64_t> Entry;
+    typedef typename std::vector<Entry>::const_iterator const_iterator;
+
+    void insert(T data) {
+        auto pos = find(data);
+        if (pos != theData.end() && pos->first == data)
+            ++pos->second;
+        else
+            theData.insert(pos, Entry(data, 1));
+    }
+    void remove(T data) {
+        auto pos = find(data);
+        TARVO_ASSERT(pos != theData.end() && pos->first == data);
+        if (--pos->second == 0) theData.erase(pos);
+    }
+    bool contains(T data) const {
+        auto pos = find(data);
+        return pos != theData.end() && pos->first == data;
+    }
+    uint64_t getCount(T data) const {
+        auto pos = find(data);
+        return (pos != theData.end() && pos->first == data) ? pos->second : 0;
+    }
+    size_t size() const { return theData.size(); }
+    bool empty() const { return theData.empty(); }
+    void clear() { theData.clear(); }
+    const_iterator begin() const { return theData.begin(); }
+    const_iterator end() const { return theData.end(); }
+
+private:
+    static bool lessValue(const Entry& e, T v) { return e.first < v; }
+    typename std::vector<Entry>::iterator find(T v) {
+        return std::lower_bound(theData.begin(), theData.end(), v, lessValue);
+    }
+    const_iterator find(T v) const {
+        return std::lower_bound(theData.begin(), theData.end(), v, lessValue);
+    }
+
+    std::vector<Entry> theData;
+};
+
+typedef EfficientMultiSet<unsigned> SegmentHash;
+typedef EfficientMultiSet<unsigned> GCellMap;
+
+struct Net {
+    std::string name;
+    std::vector<Pin> pins;
+    std::vector<Point> points;       // distinct pin gcells, sorted
+    std::vector<SubNet> subnets;
+    SegmentHash hashedSegments;      // edge id -> number of own subnets using it
+    std::vector<std::pair<Point, Point>> steinerTree;
+    GCellMap gCells;                 // tile ids touched by routed segments
+};
+
+enum EdgeType : uint8_t { HORIZ = 0, VERT = 1, VIA = 2, BUFFERVIA = 3, BUFFERH = 4, BUFFERV = 5 };
+
+struct RealEdge {
+    std::vector<bool> bitCaps;  // one bit per database unit, set where blocked
+    IdType tile1 = noId, tile2 = noId;
+};
+
+struct Edge {
+    std::vector<SubNetIdType> subnets;  // sorted, no duplicates
+    IdType tile1 = noId, tile2 = noId;
+    HistCostType historyCost = 1.0f;
+    HistCostType factor = 2.0f;
+    LenType BFSCost = 1;
+};
+
+struct Tile {
+    IdType incX = noId, incY = noId, incZ = noId;
+    uint32_t numPoints = 0;
+};
+
+struct Shape {
+    double lowerLeftX = 0.0, lowerLeftY = 0.0;
+    LenType width = 0, height = 0;
+};
+
+enum NodeType : uint8_t { MOVEABLE = 0, TERMINAL = 1, TERMINAL_NI = 2 };
+
+struct Node {
+    std::string name;
+    NodeType type = MOVEABLE;
+    std::vector<Shape> shapes;  // [0] is the bounding box
+    OrientType orientation = 'N';
+    LenType pinLayer = 0;
+    std::vector<uint32_t> blockedLayers;
+};
+
+struct Row {
+    LenType coordinate = 0;
+    CapType height = 0, siteWidth = 0, siteSpacing = 0;
+    OrientType siteOrient = 'N', siteSym = 'Y';
+    LenType subRowOrigin = 0;
+    uint32_t numSites = 0;
+};
+
+typedef std::vector<std::vector<std::vector<Tile>>> TileGrid;  // [z][y][x]
+
+// ---------------------------------------------------------------------------
+// Cost functions and the A* lower bound
+// ---------------------------------------------------------------------------
+
+class Tarvo;
+
+class CostFunction {
+public:
+    virtual ~CostFunction() = default;
+    virtual CostType operator()(EdgeType edgeType, HistCostType factor, CapType edgeCap,
+                                CapType edgeNewUsage, HistCostType histCost,
+                                LenType BFSCost) const = 0;
+    virtual CostType viaCost() const = 0;
+};
+
+// Negotiated-congestion cost of initial routing and rip-up and re-route.
+class DLMCost final : public CostFunction {
+public:
+    explicit DLMCost(const Tarvo& router) : router(router) {}
+    CostType operator()(EdgeType edgeType, HistCostType factor, CapType edgeCap,
+                        CapType edgeNewUsage, HistCostType histCost,
+                        LenType BFSCost) const override;
+    CostType viaCost() const override;
+
+private:
+    const Tarvo& router;
+};
+
+// Congestion-blind length-and-via cost of greedy improvement.
+class UnitCost final : public CostFunction {
+public:
+    explicit UnitCost(const Tarvo& router) : router(router) {}
+    CostType operator()(EdgeType edgeType, HistCostType factor, CapType edgeCap,
+                        CapType edgeNewUsage, HistCostType histCost,
+                        LenType BFSCost) const override;
+    CostType viaCost() const override;
+
+private:
+    const Tarvo& router;
+};
+
+class LBFunction {
+public:
+    virtual ~LBFunction() = default;
+    virtual CostType operator()(const Point& a, CoordType x, CoordType y, CoordType z,
+                                const CostType& minEdgeCostX, const CostType& minEdgeCostY,
+                                const CostType& minEdgeCostZ) const = 0;
+};
+
+class Manhattan final : public LBFunction {
+public:
+    explicit Manhattan(const Tarvo& router) : router(router) {}
+    CostType operator()(const Point& a, CoordType x, CoordType y, CoordType z,
+                        const CostType& minEdgeCostX, const CostType& minEdgeCostY,
+                        const CostType& minEdgeCostZ) const override;
+
+private:
+    const Tarvo& router;
+};
+
+// ---------------------------------------------------------------------------
+// Process helpers (core/process.cpp)
+// ---------------------------------------------------------------------------
+
+double cpuTime();
+double vmUsage();
+
+// ---------------------------------------------------------------------------
+// The router
+// ---------------------------------------------------------------------------
+
+class Tarvo {
+public:
+    // 1. Grid size and geometry
+    IdType xTiles, yTiles, numLayers;
+    IdType xyTiles;
+    IdType routableNets;
+    IdType nonViaEdges, nonViaFullEdges;
+    LenType minX, minY;
+    LenType tileWidth, tileHeight;
+    CostType blockPorosity;
+
+    // 2. Solution totals
+    uint32_t totalOverflow;
+    uint32_t savedOverflow;
+    uint32_t inevitableOverflow;
+    uint32_t overfullEdges;
+    uint32_t totalSegments, totalVias;
+    CostType savedWL;
+
+    // 3. Timing
+    double startTime;
+    double timeOffset;
+
+    // 4. Per-layer routing resources, layer 0 first
+    std::vector<CapType> vertCaps, horizCaps, minWidths, minSpacings, viaSpacings;
+
+    // 5. Nets
+    std::vector<Net> nets;
+    std::vector<uint32_t> numSegments, numVias;
+    std::vector<std::vector<SubNet>> savedSoln;
+    std::vector<std::string> netNames;
+    std::vector<uint32_t> netIds;
+
+    // 6. Grids
+    TileGrid tiles;
+    TileGrid fulltiles;
+    std::vector<Edge> edges, fulledges;
+    std::vector<EdgeType> edgeTypes, fulledgeTypes;
+    std::vector<CapType> edgeCaps, edgeUsages;
+    std::vector<CapType> fulledgeCaps;
+
+    // 7. Search state
+    crazyPQueue pQ;
+
+    // 8. Name maps and orders
+    std::map<std::string, IdType> netNameToIdx;
+    std::map<std::string, IdType> nodeNameToIdx;
+    std::vector<std::vector<IdType>> nodeIdToNetIdx;
+    std::vector<std::pair<IdType, CapType>> inevitableSavedCaps;
+    std::vector<SubNetIdType> fullorder;
+    std::vector<IdType> fullnetorder;
+
+    // 9. Real grid
+    std::vector<RealEdge> realedges;
+    TileGrid realtiles;
+    std::vector<CapType> realedgeCaps;
+    std::vector<EdgeType> realedgeTypes;
+
+    // 10. Placement data
+    std::vector<Node> nodes;
+    std::vector<Row> rows;
+
+    // 11. Lower bound and parameters
+    Manhattan lb;
+    TarvoParams params;
+
+    Tarvo(int argc, char** argv, double startTime);
+    // For tests and tools that build a router without a command line.
+    Tarvo(const TarvoParams& params, double startTime);
+
+    const TarvoParams& getParams() const { return params; }
+
+    // --- Input (io/) -------------------------------------------------------
+    void parseInput(const std::string& auxFilename);
+    void parseInputNodes(const std::string& filename);
+    void parseInputShapes(const std::string& filename);
+    void parseInputPL(const std::string& filename);
+    void parseInputPLSol(const std::string& filename);
+    void parseInputNets(const std::string& filename);
+    void parseInputSCL(const std::string& filename);
+    void parseInputRoute(const std::string& filename);
+
+    // --- Geometry (grid/coordinates.cpp) -------------------------------------
+    LenType xToAbsVal(CoordType x) const;
+    LenType yToAbsVal(CoordType y) const;
+    CoordType absValToX(LenType absValX) const;
+    CoordType absValToY(LenType absValY) const;
+    IdType xyzToTileId(CoordType x, CoordType y, CoordType z) const;
+    IdType xyzToTileIdReal(CoordType x, CoordType y, CoordType z) const;
+    IdType pointToTileId(const Point& p) const;
+    Point tileIdToXYZ(IdType id) const;
+
+    // --- Initialization (grid/) ----------------------------------------------
+    void doInit();
+    void buildGridReal();
+    void addBlockagesReal();
+    void buildGrid(bool skipEmpty);
+    unsigned normalizeCaps();
+    void calcInevitable();
+    void restoreInevitable();
+
+    // --- Nets (nets/) ----------------------------------------------------------
+    unsigned buildNet(IdType netId);
+    void clearNet(IdType netId);
+    Point pinLocToPoint(IdType netId, IdType pinId) const;
+    Point getPinLoc(IdType netId, IdType pinId) const;
+    uint64_t calcHPWLNet(unsigned netId) const;
+    uint64_t calcHPWL() const;
+    unsigned buildSubNetsMST(IdType netId);
+    unsigned buildSubNetsSteiner(IdType netId);
+    void doRestructure(const std::vector<unsigned>& netIds);
+    void addSegment(SubNetIdType subNetId, IdType edgeId);
+    void ripUpSegment(SubNetIdType subNetId, IdType edgeId);
+    void ripUpSubNet(SubNetIdType subNetId);
+    void ripUpNet(SubNetIdType subNetId, const std::set<SubNetIdType>& subNetsLeft);
+
+    // --- Routing (search/, route/) --------------------------------------------
+    CostType routeMazeConstrain(SubNetIdType SubNetId, Point one, Point two, Point botleft,
+                                Point topright, bool allowOverflow, bool forceEpsilon,
+                                const CostFunction& f, CostType maxCost, std::vector<IdType>& path,
+                                RouteShape& pathShape, bool useUnsafeLB,
+                                const std::vector<IdType>& prevPath);
+    IdType buildReversePath(IdType endTile, std::vector<IdType>& path, unsigned& hSegs,
+                            unsigned& vSegs, unsigned& vias, unsigned& bends) const;
+    bool tracePath(IdType netId, IdType startTile, IdType endTile, CostType& pathCost,
+                   std::vector<IdType>& path, unsigned& hSegs, unsigned& vSegs, unsigned& vias,
+                   unsigned& bends);
+    void doConstrainedDFS(IdType startTile, const Net& theNet, Point botleft, Point topright,
+                          std::vector<IdType>& contained) const;
+    CostType routeSubNet(SubNetIdType subNetId, Point botleft, Point topright, bool allowOverflow,
+                         bool bboxConstrain, bool forceEpsilon, const CostFunction& f,
+                         CostType maxCost, bool useUnsafeLB, const std::vector<IdType>& prevPath);
+    void routeSubNets(bool allowOverflow, const CostFunction& f);
+    CostType routeSubNetSteiner(SubNetIdType subNetId, bool allowOverflow, bool bboxConstrain,
+                                bool forceEpsilon, const CostFunction& f, CostType maxCost,
+                                bool useUnsafeLB, const std::vector<IdType>& prevPath);
+    void routeSubNetsSteiner(bool allowOverflow, const CostFunction& f);
+    void doInitialRouting();
+    void doRouteNets(const std::vector<IdType>& theNets);
+    void calcModulusNorm();
+    void calcModulusAggressive();
+
+    // --- Improvement (route/) ---------------------------------------------------
+    void doRRR();
+    void redoTree(IdType netId, bool allowOverflow, bool bboxConstrain, bool forceEpsilon,
+                  const CostFunction& f);
+    double congEstScoreSegment(IdType netId, const Point& a, const Point& b);
+    void doGreedyImprovement();
+    void breakCycle(IdType netId);
+    void saveSolution();
+    void reinstateSavedSolution();
+    void doLayerAssignment2(bool force);
+
+    // --- Output and state (core/statistics.cpp, io/) -----------------------------
+    void printStatistics(bool checkRouted, bool final);
+    void printStatisticsLight();
+    void printLegal() const;
+    void writeRoutesAll(const std::string& filename);
+    void writeCongestion(const std::string& filename);
+    void writeCongestionEst(const std::string& filename);
+    void writePinCapacities(const std::string& filename);
+    void plotXPM(const std::string& filename);
+    void readSubNetState(const std::string& filename);
+    void writeSubNetState(const std::string& filename);
+    void readHistoryCostsChange(const std::string& filename);
+    void writeHistoryCostsChange(const std::string& filename);
+    void writePLSOLFile(const std::string& filename);
+    void readPLUpdate(const std::string& filename);
+
+    // --- Subsystem helpers ------------------------------------------------------
+    // Each subsystem adds the private helpers it needs in its own block below.
+
+    // [input helpers]
+
+    // [grid helpers]
+
+    // [routing helpers]
+
+private:
+    void initTotals();
+};
+
+void printShapeStats();

@@ -1,0 +1,171 @@
+// Entry point: banner, router construction, the fixed sequence of phases,
+// outputs and the CPU-time table.
+
+#include <iomanip>
+#include <iostream>
+
+#include "Tarvo.h"
+
+#ifndef TARVO_BUILD_STAMP
+#define TARVO_BUILD_STAMP __DATE__ " " __TIME__
+#endif
+
+const std::string Tarvoversion = "2.0 -- QLM1.0";
+uint32_t iterations = 0;
+uint32_t shapeStats[4][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}};
+
+namespace {
+
+void printBanner() {
+    std::cout << "Tarvo " << Tarvoversion << " (" << sizeof(void*) * 8 << "-bit)" << std::endl;
+    std::cout << " Compiled on " << TARVO_BUILD_STAMP << std::endl;
+#if defined(__clang__)
+    std::cout << " Compiled with clang " << __clang_major__ << "." << __clang_minor__ << "."
+              << __clang_patchlevel__ << std::endl;
+#elif defined(__GNUC__)
+    std::cout << " Compiled with GNU " << __GNUC__ << "." << __GNUC_MINOR__ << "."
+              << __GNUC_PATCHLEVEL__ << std::endl;
+#else
+    std::cout << " Compiled with unknown 0.0.0" << std::endl;
+#endif
+}
+
+void printTimingLine(const char* label, double phaseTime, double total) {
+    std::cout << label << phaseTime / 60.0 << "m  " << phaseTime * 100.0 / total << "%"
+              << std::endl;
+}
+
+// Imports an earlier run's state; returns true when the subnet routes were
+// read, so that the initial routing is skipped.
+bool importState(Tarvo& router) {
+    const TarvoParams& params = router.getParams();
+    if (!params.readHistoryCostsChange && !params.readSubNetState) return false;
+    std::cout << "***Importing initial state***" << std::endl;
+    if (params.readHistoryCostsChange) {
+        std::cout << std::endl << "reading history costs state file..." << std::endl;
+        router.readHistoryCostsChange(params.readHistoryCostsChangeFile);
+    }
+    if (!params.readSubNetState) return false;
+    std::cout << std::endl << "reading subnet state file..." << std::endl;
+    router.readSubNetState(params.readSubNetFile);
+    router.printStatistics(true, false);
+    if (params.readNewPL) {
+        std::cout << std::endl << "reading updated placement file..." << std::endl;
+        router.readPLUpdate(params.readNewPLFile);
+        router.printStatistics(true, false);
+    }
+    std::cout << "***Imported initial state***" << std::endl;
+    return true;
+}
+
+void writeOutputs(Tarvo& router) {
+    const TarvoParams& params = router.getParams();
+    if (!params.congestionFile.empty()) {
+        std::cout << std::endl << "writing congestion estimation file..." << std::endl;
+        router.writeCongestionEst(params.congestionFile);
+    }
+    if (params.writeHistoryCostsChange) {
+        std::cout << std::endl << "writing history costs change file..." << std::endl;
+        router.writeHistoryCostsChange(params.writeHistoryCostsChangeFile);
+    }
+    if (params.writeSubNetState) {
+        std::cout << std::endl << "writing subnet state file..." << std::endl;
+        router.writeSubNetState(params.writeSubNetFile);
+    }
+    if (!params.outputFile.empty()) {
+        std::cout << std::endl << "writing output route solution file..." << std::endl;
+        router.writeRoutesAll(params.outputFile);
+    }
+    if (!params.congMapFile.empty()) router.plotXPM(params.congMapFile);
+    if (params.writeNewPL) router.writePLSOLFile(params.writeNewPLFile);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const double startTime = cpuTime();
+    printBanner();
+    const double startInput = cpuTime();
+
+    Tarvo* router = new Tarvo(argc, argv, cpuTime());
+    const TarvoParams& params = router->getParams();
+    router->printLegal();
+    std::cout << "***Printing parameters***" << std::endl;
+    params.print();
+    std::cout << "***Parsing the input file***" << std::endl;
+    router->parseInput(argv[1]);
+    std::cout << "***Initializing the router***" << std::endl;
+    router->doInit();
+    std::cout << "***Tarvo Initialized***" << std::endl;
+    const double endInput = cpuTime();
+
+    if (params.debugCapMode) {
+        delete router;
+        return 0;
+    }
+    if (params.writePinCaps) {
+        router->writePinCapacities(params.writePinCapsFile);
+        delete router;
+        return 0;
+    }
+
+    const double startInitialRouting = cpuTime();
+    if (!importState(*router)) {
+        std::cout << "***Initial routing***" << std::endl;
+        router->doInitialRouting();
+    }
+    const double endInitialRouting = cpuTime();
+    const double rrrStartCpu = cpuTime();
+    const double startRRR = cpuTime();
+
+    std::cout << "** RRR step***" << std::endl;
+    router->doRRR();
+    std::cout << std::endl << "after all rip-up iterations" << std::endl;
+    router->printStatistics(true, false);
+    const double endRRR = cpuTime();
+    const double rrrEndCpu = cpuTime();
+    std::cout << "RRR CPU time: " << rrrEndCpu - rrrStartCpu << " seconds " << std::endl;
+
+    const double startLA = cpuTime();
+    router->doLayerAssignment2(false);
+    const double endLA = cpuTime();
+
+    std::cout << std::endl << "greedy improvement phase" << std::endl;
+    const double startGreedy = cpuTime();
+    const double greedyStartCpu = cpuTime();
+    router->doGreedyImprovement();
+    std::cout << std::endl << "after greedy improvement phase" << std::endl;
+    router->printStatistics(true, false);
+    const double endGreedy = cpuTime();
+    const double greedyEndCpu = cpuTime();
+    std::cout << "greedy CPU time: " << greedyEndCpu - greedyStartCpu << " seconds " << std::endl;
+
+    writeOutputs(*router);
+
+    std::cout << std::endl;
+    router->printStatistics(true, true);
+    std::cout << "*********" << std::endl;
+
+    const double finalTime = cpuTime();
+    std::cout << std::fixed << std::setprecision(2);
+    const double total = finalTime - startTime;
+    const double phases[5] = {endInput - startInput, endInitialRouting - startInitialRouting,
+                              endRRR - startRRR, endLA - startLA, endGreedy - startGreedy};
+    const char* labels[5] = {"Initialization:     ", "Initial Routing:    ",
+                             "Rip-up and Reroute: ", "Layer Assignment:   ",
+                             "Greedy Improvement: "};
+    double totalAccounted = 0.0, totalAccountedPct = 0.0;
+    for (int i = 0; i < 5; ++i) {
+        printTimingLine(labels[i], phases[i], total);
+        totalAccounted += phases[i];
+        totalAccountedPct += phases[i] * 100.0 / total;
+    }
+    std::cout << "---------------------------------------" << std::endl;
+    std::cout << "Total Accounted:    " << totalAccounted / 60.0 << "m  " << totalAccountedPct << "%"
+              << std::endl;
+    std::cout << "Total CPU time:     " << total / 60.0 << "m" << std::endl;
+    std::cout << "*********" << std::endl;
+
+    delete router;
+    return 0;
+}

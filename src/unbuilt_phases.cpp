@@ -1,0 +1,134 @@
+// Phases not built yet. Each is a no-op that leaves the router unchanged and
+// prints nothing; a phase moves to its subsystem folder when it is built.
+
+#include <limits>
+
+#include "Tarvo.h"
+
+// Input
+void Tarvo::parseInput(const std::string&) {}
+void Tarvo::parseInputNodes(const std::string&) {}
+void Tarvo::parseInputShapes(const std::string&) {}
+void Tarvo::parseInputPL(const std::string&) {}
+void Tarvo::parseInputPLSol(const std::string&) {}
+void Tarvo::parseInputNets(const std::string&) {}
+void Tarvo::parseInputSCL(const std::string&) {}
+void Tarvo::parseInputRoute(const std::string&) {}
+
+// Geometry, grids, capacities, initialization
+LenType Tarvo::xToAbsVal(CoordType) const { return 0; }
+LenType Tarvo::yToAbsVal(CoordType) const { return 0; }
+CoordType Tarvo::absValToX(LenType) const { return 0; }
+CoordType Tarvo::absValToY(LenType) const { return 0; }
+IdType Tarvo::xyzToTileId(CoordType, CoordType, CoordType) const { return noId; }
+IdType Tarvo::xyzToTileIdReal(CoordType, CoordType, CoordType) const { return noId; }
+IdType Tarvo::pointToTileId(const Point&) const { return noId; }
+Point Tarvo::tileIdToXYZ(IdType) const { return Point(); }
+void Tarvo::doInit() {}
+void Tarvo::buildGridReal() {}
+void Tarvo::addBlockagesReal() {}
+void Tarvo::buildGrid(bool) {}
+unsigned Tarvo::normalizeCaps() { return 0; }
+
+// Nets, decomposition, bookkeeping
+unsigned Tarvo::buildNet(IdType) { return 0; }
+void Tarvo::clearNet(IdType) {}
+Point Tarvo::pinLocToPoint(IdType, IdType) const { return Point(); }
+Point Tarvo::getPinLoc(IdType, IdType) const { return Point(); }
+uint64_t Tarvo::calcHPWLNet(unsigned) const { return 0; }
+uint64_t Tarvo::calcHPWL() const { return 0; }
+unsigned Tarvo::buildSubNetsMST(IdType) { return 0; }
+void Tarvo::doRestructure(const std::vector<unsigned>&) {}
+void Tarvo::addSegment(SubNetIdType, IdType) {}
+void Tarvo::ripUpSegment(SubNetIdType, IdType) {}
+void Tarvo::ripUpSubNet(SubNetIdType) {}
+void Tarvo::ripUpNet(SubNetIdType, const std::set<SubNetIdType>&) {}
+
+// Search containers
+BitBoard::BitBoard(uint32_t) {}
+void BitBoard::setBit(uint32_t) {}
+bool BitBoard::isBitSet(uint32_t) const { return false; }
+void BitBoard::clear() {}
+void BitBoard::resize(uint32_t) {}
+crazyPQueue::crazyPQueue() {}
+void crazyPQueue::resize(unsigned) {}
+bool crazyPQueue::empty() const { return true; }
+void crazyPQueue::clear() {}
+uint32_t crazyPQueue::getBestTile() const { return noId; }
+void crazyPQueue::removeBestTile() {}
+void crazyPQueue::updateTile(uint32_t, double, double, uint32_t) {}
+uint32_t crazyPQueue::getHeapLoc(uint32_t) const { return noId; }
+uint32_t crazyPQueue::getParent(uint32_t) const { return noId; }
+double crazyPQueue::getActualCost(uint32_t) const { return 0.0; }
+bool crazyPQueue::visited(uint32_t) const { return false; }
+
+// Statistics, cost functions, maze search, subnet and initial routing, snapshots
+void Tarvo::printStatistics(bool, bool) {}
+void Tarvo::printStatisticsLight() {}
+CostType DLMCost::operator()(EdgeType, HistCostType, CapType, CapType, HistCostType, LenType) const {
+    return 0.0;
+}
+CostType DLMCost::viaCost() const { return 0.0; }
+CostType UnitCost::operator()(EdgeType, HistCostType, CapType, CapType, HistCostType, LenType) const {
+    return 0.0;
+}
+CostType UnitCost::viaCost() const { return 0.0; }
+CostType Manhattan::operator()(const Point&, CoordType, CoordType, CoordType, const CostType&,
+                               const CostType&, const CostType&) const {
+    return 0.0;
+}
+CostType Tarvo::routeMazeConstrain(SubNetIdType, Point, Point, Point, Point, bool, bool,
+                                   const CostFunction&, CostType, std::vector<IdType>&,
+                                   RouteShape& pathShape, bool, const std::vector<IdType>&) {
+    pathShape = None;
+    return std::numeric_limits<CostType>::max();
+}
+IdType Tarvo::buildReversePath(IdType, std::vector<IdType>&, unsigned&, unsigned&, unsigned&,
+                               unsigned&) const {
+    return noId;
+}
+bool Tarvo::tracePath(IdType, IdType, IdType, CostType&, std::vector<IdType>&, unsigned&,
+                      unsigned&, unsigned&, unsigned&) {
+    return false;
+}
+void Tarvo::doConstrainedDFS(IdType, const Net&, Point, Point, std::vector<IdType>&) const {}
+CostType Tarvo::routeSubNet(SubNetIdType, Point, Point, bool, bool, bool, const CostFunction&,
+                            CostType, bool, const std::vector<IdType>&) {
+    return std::numeric_limits<CostType>::max();
+}
+void Tarvo::routeSubNets(bool, const CostFunction&) {}
+void printShapeStats() {}
+void Tarvo::doInitialRouting() {}
+void Tarvo::doRouteNets(const std::vector<IdType>&) {}
+void Tarvo::calcModulusNorm() {}
+void Tarvo::calcModulusAggressive() {}
+void Tarvo::saveSolution() {}
+void Tarvo::reinstateSavedSolution() {}
+void Tarvo::writeCongestion(const std::string&) {}
+
+// Later phases: inevitable overflow, Steiner trees, rip-up and re-route,
+// restructuring, greedy improvement, layer assignment, outputs, state files
+void Tarvo::calcInevitable() {}
+void Tarvo::restoreInevitable() {}
+unsigned Tarvo::buildSubNetsSteiner(IdType) { return 0; }
+CostType Tarvo::routeSubNetSteiner(SubNetIdType, bool, bool, bool, const CostFunction&, CostType,
+                                   bool, const std::vector<IdType>&) {
+    return std::numeric_limits<CostType>::max();
+}
+void Tarvo::routeSubNetsSteiner(bool, const CostFunction&) {}
+void Tarvo::doRRR() {}
+void Tarvo::redoTree(IdType, bool, bool, bool, const CostFunction&) {}
+double Tarvo::congEstScoreSegment(IdType, const Point&, const Point&) { return 0.0; }
+void Tarvo::doGreedyImprovement() {}
+void Tarvo::breakCycle(IdType) {}
+void Tarvo::doLayerAssignment2(bool) {}
+void Tarvo::writeRoutesAll(const std::string&) {}
+void Tarvo::writeCongestionEst(const std::string&) {}
+void Tarvo::writePinCapacities(const std::string&) {}
+void Tarvo::plotXPM(const std::string&) {}
+void Tarvo::readSubNetState(const std::string&) {}
+void Tarvo::writeSubNetState(const std::string&) {}
+void Tarvo::readHistoryCostsChange(const std::string&) {}
+void Tarvo::writeHistoryCostsChange(const std::string&) {}
+void Tarvo::writePLSOLFile(const std::string&) {}
+void Tarvo::readPLUpdate(const std::string&) {}
