@@ -9,3 +9,10 @@ TEST(Records, PointOrderingIsLexicographic) {
     EXPECT_EQ(pts[1], Point(1, 5, 2));
     EXPECT_EQ(pts[2], Point(3, 1, 0));
 }
+
+#include "run_tarvo.h"
+
+TEST(Driver, NoArgumentIsAnError) {
+    TarvoRun run = runTarvo({});
+    EXPECT_EQ(run.status, 1);
+}

@@ -1,0 +1,73 @@
+#pragma once
+// Runs the Tarvo binary as a user would and captures its output and exit
+// status, for the end-to-end tests.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+struct TarvoRun {
+    int status = -1;      // exit status, or 128 + signal number
+    std::string out;      // standard output
+    std::string err;      // standard error
+
+    std::vector<std::string> lines() const {
+        std::vector<std::string> result;
+        std::istringstream in(out);
+        std::string line;
+        while (std::getline(in, line)) result.push_back(line);
+        return result;
+    }
+    bool hasLine(const std::string& line) const {
+        for (const auto& l : lines())
+            if (l == line) return true;
+        return false;
+    }
+};
+
+inline std::string shellQuote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += (c == '\'') ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// Runs `Tarvo args...` in `workDir` (the current directory when empty).
+inline TarvoRun runTarvo(const std::vector<std::string>& args, const std::string& workDir = "") {
+    static int counter = 0;
+    const std::string errFile = "/tmp/tarvo_e2e_err_" + std::to_string(getpid()) + "_" +
+                                std::to_string(counter++);
+    std::string cmd;
+    if (!workDir.empty()) cmd += "cd " + shellQuote(workDir) + " && ";
+    cmd += shellQuote(TARVO_BINARY);
+    for (const auto& a : args) cmd += " " + shellQuote(a);
+    cmd += " 2>" + shellQuote(errFile);
+
+    TarvoRun run;
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 65536> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) run.out.append(buf.data(), n);
+    const int raw = pclose(pipe);
+    if (WIFEXITED(raw))
+        run.status = WEXITSTATUS(raw);
+    else if (WIFSIGNALED(raw))
+        run.status = 128 + WTERMSIG(raw);
+    std::ifstream errIn(errFile);
+    std::stringstream ss;
+    ss << errIn.rdbuf();
+    run.err = ss.str();
+    std::remove(errFile.c_str());
+    return run;
+}
+
+inline std::string fixturePath(const std::string& rel) { return std::string(TARVO_FIXTURES) + "/" + rel; }
+inline std::string examplePath(const std::string& rel) {
+    return std::string(TARVO_SOURCE_DIR) + "/examples/" + rel;
+}
