@@ -3,12 +3,12 @@
 
 #include <iomanip>
 #include <iostream>
+#include <memory>
 
 #include "Tarvo.h"
 
-#ifndef TARVO_BUILD_STAMP
+// The time this file was compiled; the banner names the build.
 #define TARVO_BUILD_STAMP __DATE__ " " __TIME__
-#endif
 
 const std::string Tarvoversion = "2.0 -- QLM1.0";
 uint32_t iterations = 0;
@@ -30,8 +30,13 @@ void printBanner() {
 #endif
 }
 
+// Share of the whole run; a run too short for the clock to tick counts 0%.
+double percentOf(double phaseTime, double total) {
+    return total > 0.0 ? phaseTime * 100.0 / total : 0.0;
+}
+
 void printTimingLine(const char* label, double phaseTime, double total) {
-    std::cout << label << phaseTime / 60.0 << "m  " << phaseTime * 100.0 / total << "%"
+    std::cout << label << phaseTime / 60.0 << "m  " << percentOf(phaseTime, total) << "%"
               << std::endl;
 }
 
@@ -87,7 +92,7 @@ int main(int argc, char** argv) {
     printBanner();
     const double startInput = cpuTime();
 
-    Tarvo* router = new Tarvo(argc, argv, cpuTime());
+    auto router = std::make_unique<Tarvo>(argc, argv, cpuTime());
     const TarvoParams& params = router->getParams();
     router->printLegal();
     std::cout << "***Printing parameters***" << std::endl;
@@ -99,13 +104,9 @@ int main(int argc, char** argv) {
     std::cout << "***Tarvo Initialized***" << std::endl;
     const double endInput = cpuTime();
 
-    if (params.debugCapMode) {
-        delete router;
-        return 0;
-    }
+    if (params.debugCapMode) return 0;
     if (params.writePinCaps) {
         router->writePinCapacities(params.writePinCapsFile);
-        delete router;
         return 0;
     }
 
@@ -158,14 +159,12 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 5; ++i) {
         printTimingLine(labels[i], phases[i], total);
         totalAccounted += phases[i];
-        totalAccountedPct += phases[i] * 100.0 / total;
+        totalAccountedPct += percentOf(phases[i], total);
     }
     std::cout << "---------------------------------------" << std::endl;
     std::cout << "Total Accounted:    " << totalAccounted / 60.0 << "m  " << totalAccountedPct << "%"
               << std::endl;
     std::cout << "Total CPU time:     " << total / 60.0 << "m" << std::endl;
     std::cout << "*********" << std::endl;
-
-    delete router;
     return 0;
 }

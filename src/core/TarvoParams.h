@@ -61,5 +61,12 @@ public:
 
     void setDefault();
     void print() const;
+    // Prints the usage text and ends the process with `status`.
     [[noreturn]] static void usage(const char* exename, int status);
+
+private:
+    void parseCommandLine(int argc, char** argv);
+    void reconcile();
+    void readVemoParams(const char* exename);
+    void seedGenerator() const;
 };

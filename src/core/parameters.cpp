@@ -1,17 +1,284 @@
 // Parameters: defaults, command line, reconciliation, contest options file,
 // usage text and the parameter report.
 
+#include <cctype>
 #include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iomanip>
 #include <iostream>
+#include <sstream>
+#include <string>
 
 #include "Tarvo.h"
+
+namespace {
+
+// Numbers are taken as written, without validation: leading decimal digits,
+// 0 when there are none, negative values wrapping for unsigned fields.
+uint32_t toUnsigned(const char* text) {
+    return static_cast<uint32_t>(std::strtoul(text, nullptr, 10));
+}
+int32_t toInt(const char* text) { return static_cast<int32_t>(std::strtol(text, nullptr, 10)); }
+double toReal(const char* text) { return std::strtod(text, nullptr); }
+
+enum class Arity { None, One, Two, OptionalSeed };
+
+struct OptionSpec {
+    const char* name;
+    Arity arity;
+    const char* missingMessage;
+    void (*apply)(TarvoParams& p, const char* a, const char* b);
+};
+
+typedef TarvoParams P;
+typedef const char* Arg;
+
+// Matching order matters only for reading; names are distinct.
+const OptionSpec optionTable[] = {
+    {"-Vemo12Options", Arity::One, "option -Vemo12Options requires an additional argument",
+     [](P& p, Arg a, Arg) { p.useVemoParams = true; p.VemoParamsFile = a; }},
+    {"-o", Arity::One, "option -o requires an argument", [](P& p, Arg a, Arg) { p.outputFile = a; }},
+    {"-plot", Arity::One, "option -plot requires an argument",
+     [](P& p, Arg a, Arg) { p.congMapFile = a; }},
+    {"-twoD", Arity::None, nullptr, [](P& p, Arg, Arg) { p.twoD = true; }},
+    {"-twoPointFiveD", Arity::None, nullptr, [](P& p, Arg, Arg) { p.twoPointFiveD = true; }},
+    {"-threeD", Arity::None, nullptr, [](P& p, Arg, Arg) { p.threeD = true; }},
+    {"-noLayerAssign", Arity::None, nullptr, [](P& p, Arg, Arg) { p.layerAssign = false; }},
+    {"-labyrinth", Arity::None, nullptr, [](P& p, Arg, Arg) { p.labyrinth = true; }},
+    {"-minBends", Arity::None, nullptr, [](P& p, Arg, Arg) { p.minBends = true; }},
+    {"-noAdjust", Arity::None, nullptr, [](P& p, Arg, Arg) { p.histAdjust = false; }},
+    {"-inevitable", Arity::None, nullptr, [](P& p, Arg, Arg) { p.inevitable = true; }},
+    {"-weak", Arity::None, nullptr, [](P& p, Arg, Arg) { p.weakCostFunction = true; }},
+    {"-noRebuild", Arity::None, nullptr, [](P& p, Arg, Arg) { p.allowRebuild = false; }},
+    {"-initialRouteOnly", Arity::None, nullptr,
+     [](P& p, Arg, Arg) { p.maxRipIter = 0; p.maxGreedyIter = 0; }},
+    {"-initialSteiner", Arity::None, nullptr, [](P& p, Arg, Arg) { p.initialSteiner = true; }},
+    {"-writeCongestion", Arity::None, nullptr, [](P& p, Arg, Arg) { p.writeCongestion = true; }},
+    {"-writeCongestionEst", Arity::One, "option -writeCongestionEst requires an argument",
+     [](P& p, Arg a, Arg) { p.writeCongestionEst = true; p.congestionFile = a; }},
+    {"-PinBlockageFactor", Arity::One, "option -PinBlockageFactor requires an argument",
+     [](P& p, Arg a, Arg) { p.pinBlockageFactor = toReal(a); }},
+    {"-WritePinCaps", Arity::One, "option -WritePinCaps requires an argument",
+     [](P& p, Arg a, Arg) { p.writePinCaps = true; p.writePinCapsFile = a; }},
+    {"-debugCapMode", Arity::None, nullptr, [](P& p, Arg, Arg) { p.debugCapMode = true; }},
+    {"-BufferFile", Arity::One, "option -BufferFile requires an argument",
+     [](P& p, Arg a, Arg) { p.readBuffer = true; p.bufferFile = a; }},
+    {"-ElevateBuffers", Arity::None, nullptr, [](P& p, Arg, Arg) { p.elevateBuffers = true; }},
+    {"-ReadBufferDie", Arity::Two, "option -ReadBufferDie requires two arguments",
+     [](P& p, Arg a, Arg b) {
+         p.readBufferDie = true;
+         p.bufferDieFile = a;
+         p.bufferDieType = b;
+     }},
+    {"-SetBufferDieCapacity", Arity::One, "option -SetBufferDieCapacity requires an argument",
+     [](P& p, Arg a, Arg) { p.bufferDieCapacity = toInt(a); }},
+    {"-SetBufferDieWidth", Arity::One, "option -SetBufferDieWidth requires an argument",
+     [](P& p, Arg a, Arg) { p.bufferDieWidth = toInt(a); }},
+    {"-SetBufferDieSpace", Arity::One, "option -SetBufferDieSpace requires an argument",
+     [](P& p, Arg a, Arg) { p.bufferDieSpacing = toInt(a); }},
+    {"-BufferPrevSol", Arity::One, "option -BufferPrevSol requires an argument",
+     [](P& p, Arg a, Arg) { p.readBufferPrevSol = true; p.bufferGRFile = a; }},
+    {"-elevateBuffers", Arity::None, nullptr, [](P& p, Arg, Arg) { p.elevateBuffers = true; }},
+    {"-ReadSubNetState", Arity::One, "option -ReadSubNetState requires an argument",
+     [](P& p, Arg a, Arg) { p.readSubNetState = true; p.readSubNetFile = a; }},
+    {"-WriteSubNetState", Arity::One, "option -WriteSubNetState requires an argument",
+     [](P& p, Arg a, Arg) { p.writeSubNetState = true; p.writeSubNetFile = a; }},
+    {"-ReadHistoryCostsChange", Arity::One, "option -ReadHistoryCostsChange requires an argument",
+     [](P& p, Arg a, Arg) { p.readHistoryCostsChange = true; p.readHistoryCostsChangeFile = a; }},
+    {"-WriteHistoryCostsChange", Arity::One,
+     "option -WriteHistoryCostsChange requires an argument",
+     [](P& p, Arg a, Arg) { p.writeHistoryCostsChange = true; p.writeHistoryCostsChangeFile = a; }},
+    {"-WritePl", Arity::One, "option -WritePl requires an additional argument",
+     [](P& p, Arg a, Arg) { p.writeNewPL = true; p.writeNewPLFile = a; }},
+    {"-UpdatePl", Arity::One, "option -UpdatePL requires an additional argument",
+     [](P& p, Arg a, Arg) { p.readNewPL = true; p.readNewPLFile = a; }},
+    {"-plSol", Arity::One, "option -plSol requires an argument",
+     [](P& p, Arg a, Arg) { p.PLSolFile = a; }},
+    {"-maxRipIter", Arity::One, "option -maxRipIter requires an argument",
+     [](P& p, Arg a, Arg) { p.maxRipIter = toUnsigned(a); }},
+    {"-maxNonImprove", Arity::One, "option -maxNonImprove requires an argument",
+     [](P& p, Arg a, Arg) { p.maxNonimprovingIter = toUnsigned(a); }},
+    {"-maxGreedyIter", Arity::One, "option -maxGreedyIter requires an argument",
+     [](P& p, Arg a, Arg) { p.maxGreedyIter = toUnsigned(a); }},
+    {"-ripUpNets", Arity::One, "option -ripUpNets requires an argument",
+     [](P& p, Arg a, Arg) { p.ripUpNets = toUnsigned(a); }},
+    {"-harshness", Arity::One, "option -harshness requires an argument",
+     [](P& p, Arg a, Arg) { p.harshness = toUnsigned(a); }},
+    {"-timeOut", Arity::One, "option -timeOut requires an argument",
+     [](P& p, Arg a, Arg) { p.timeOut = static_cast<double>(std::strtol(a, nullptr, 10)); }},
+    {"-viaFactor", Arity::One, "option -viaFactor requires an argument",
+     [](P& p, Arg a, Arg) { p.viaFactor = toReal(a); }},
+    {"-histInc", Arity::One, "option -histInc requires an argument",
+     [](P& p, Arg a, Arg) { p.historyIncrement = static_cast<float>(toReal(a)); }},
+    {"-epsilon", Arity::One, "option -epsilon requires an argument",
+     [](P& p, Arg a, Arg) { p.epsilon = toReal(a); }},
+    {"-NoEpsilonSharing", Arity::None, nullptr, [](P& p, Arg, Arg) { p.epsilonSharing = false; }},
+    {"-random", Arity::OptionalSeed, nullptr,
+     [](P& p, Arg a, Arg) {
+         p.random = true;
+         p.seed = a ? static_cast<int64_t>(std::strtoll(a, nullptr, 10))
+                    : static_cast<int64_t>(std::time(nullptr));
+     }},
+    {"-rCap", Arity::One, "option -rCap requires an argument",
+     [](P& p, Arg a, Arg) { p.ratioCap = toReal(a); }},
+    {"-stuckIter", Arity::One, "option -stuckIter requires an argument",
+     [](P& p, Arg a, Arg) { p.stuckIter = toUnsigned(a); }},
+    {"-BFSCostIter", Arity::One, "option -BFSCostIter requires an argument",
+     [](P& p, Arg a, Arg) { p.BFSCostIter = toUnsigned(a); }},
+    {"-BFSCostThres", Arity::One, "option -BFSCostThres requires an argument",
+     [](P& p, Arg a, Arg) { p.BFSCostThres = toUnsigned(a); }},
+};
+
+const OptionSpec* findOption(const std::string& name) {
+    for (const OptionSpec& option : optionTable)
+        if (name == option.name) return &option;
+    return nullptr;
+}
+
+bool isHelp(const std::string& arg) { return arg == "-h" || arg == "-help"; }
+
+[[noreturn]] void fail(const std::string& message, const char* exename) {
+    std::cout << message << std::endl;
+    TarvoParams::usage(exename, 1);
+}
+
+}  // namespace
 
 TarvoParams::TarvoParams() { setDefault(); }
 
 TarvoParams::TarvoParams(int argc, char** argv) {
     setDefault();
-    if (argc < 2) usage(argv[0], 1);
-    // Options are read by the command-line parser (to be filled in).
+    parseCommandLine(argc, argv);
+    reconcile();
+    if (useVemoParams) readVemoParams(argv[0]);
+    seedGenerator();
+}
+
+void TarvoParams::parseCommandLine(int argc, char** argv) {
+    const char* exename = argc > 0 ? argv[0] : nullptr;
+    if (argc < 2) usage(exename, 1);
+    if (isHelp(argv[1])) usage(exename, 0);
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (isHelp(arg)) usage(exename, 0);
+        const OptionSpec* option = findOption(arg);
+        if (!option) fail("unknown commandline option `" + arg + "'", exename);
+        const int left = argc - 1 - i;
+        switch (option->arity) {
+            case Arity::None:
+                option->apply(*this, nullptr, nullptr);
+                break;
+            case Arity::One:
+                if (left < 1) fail(option->missingMessage, exename);
+                option->apply(*this, argv[i + 1], nullptr);
+                i += 1;
+                break;
+            case Arity::Two:
+                if (left < 2) fail(option->missingMessage, exename);
+                option->apply(*this, argv[i + 1], argv[i + 2]);
+                i += 2;
+                break;
+            case Arity::OptionalSeed: {
+                const bool hasSeed = left >= 1 && argv[i + 1][0] != '-';
+                option->apply(*this, hasSeed ? argv[i + 1] : nullptr, nullptr);
+                if (hasSeed) i += 1;
+                break;
+            }
+        }
+        if (harshness > 100) fail("Please specify a percentage between 0 and 100, inclusive.", exename);
+    }
+}
+
+void TarvoParams::reconcile() {
+    if (histAdjust) {
+        if (historyIncrement < historyIncMin) historyIncrement = historyIncMin;
+        if (historyIncrement > historyIncMax) historyIncrement = historyIncMax;
+    }
+    if (threeD) {
+        twoD = twoPointFiveD = false;
+        layerAssign = false;
+    } else if (!twoD && !twoPointFiveD) {
+        twoD = true;
+    } else if (twoD && twoPointFiveD) {
+        std::cout << "Multiple routing grid options selected - routing in 2.5D." << std::endl;
+        twoD = false;
+    }
+    if (writeCongestionEst) {
+        twoD = true;
+        twoPointFiveD = threeD = false;
+        layerAssign = false;
+        maxGreedyIter = 0;
+    }
+    if (writePinCaps) {
+        twoPointFiveD = false;
+        twoD = true;
+    }
+}
+
+// The contest options file: option tokens with values, anything else
+// between them skipped. Read last, so its values win over the command line.
+void TarvoParams::readVemoParams(const char* exename) {
+    std::ifstream in(VemoParamsFile);
+    if (!in) fail("Cannot open `" + VemoParamsFile + "' for reading.", exename);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string text = buffer.str();
+
+    size_t pos = 0;
+    unsigned line = 1;
+    auto skipTo = [&](bool (*stop)(char)) {
+        while (pos < text.size() && !stop(text[pos])) {
+            if (text[pos] == '\n') ++line;
+            ++pos;
+        }
+    };
+    auto isDash = [](char c) { return c == '-'; };
+    auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    auto isNotSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) == 0; };
+    // A value that cannot be read would leave the option half set: reject it.
+    auto readNumber = [&](const std::string& token, auto convert) {
+        skipTo(isNotSpace);
+        const char* start = text.c_str() + pos;
+        char* end = nullptr;
+        const auto value = convert(start, &end);
+        if (end == start)
+            fail("Missing value for " + token + " in `" + VemoParamsFile + "', line " +
+                     std::to_string(line),
+                 exename);
+        pos += static_cast<size_t>(end - start);
+        return value;
+    };
+    auto readUnsigned = [](const char* s, char** end) {
+        return static_cast<uint32_t>(std::strtoul(s, end, 10));
+    };
+    auto readReal = [](const char* s, char** end) { return std::strtod(s, end); };
+
+    while (true) {
+        skipTo(isDash);
+        if (pos >= text.size()) break;
+        const size_t tokenStart = pos;
+        skipTo(isSpace);
+        const std::string token = text.substr(tokenStart, pos - tokenStart);
+        if (token == "-maxGreedyIter") {
+            maxGreedyIter = readNumber(token, readUnsigned);
+        } else if (token == "-minBends") {
+            minBends = true;
+        } else if (token == "-maxRipIter") {
+            maxRipIter = readNumber(token, readUnsigned);
+        } else if (token == "-PinBlockageFactor") {
+            pinBlockageFactor = readNumber(token, readReal);
+        } else if (token == "-twoD") {
+            twoD = true;
+            twoPointFiveD = threeD = false;
+        } else {
+            fail(token + " not recognized", exename);
+        }
+    }
+}
+
+void TarvoParams::seedGenerator() const {
+    if (random) srand48(static_cast<long>(seed));
 }
 
 void TarvoParams::setDefault() {
@@ -75,9 +342,46 @@ void TarvoParams::setDefault() {
     VemoParamsFile.clear();
 }
 
-void TarvoParams::print() const {}
+void TarvoParams::print() const {
+    std::cout << std::left << "\n" << std::setw(40) << "Tarvo parameters:" << "\n";
+    auto line = [](const char* label, auto value) {
+        std::cout << std::setw(40) << label << std::setw(16) << value << "\n";
+    };
+    line("Routing Grid: ", twoD ? "2-d" : twoPointFiveD ? "2.5-d" : "3-d");
+    line("Layer assignment: ", layerAssign ? "true" : "false");
+    line("Minimize 2-d bends: ", minBends ? "true" : "false");
+    if (minBends)
+        std::cout << "  " << std::setw(38) << "Bend cost:  " << std::setw(16) << bendCost << "\n";
+    line("Maximum RRR iterations: ", maxRipIter);
+    line("Maximum greedy iterations: ", maxGreedyIter);
+    line("Pin Blockage Factor: ", pinBlockageFactor);
+    std::cout << std::endl;
+}
 
 void TarvoParams::usage(const char* exename, int status) {
-    std::cout << "Usage: " << exename << " <filename.aux> [options]" << std::endl;
+    std::cout << "Usage: " << (exename ? exename : "Tarvo") << " <filename.aux> [options]\n"
+              << "\n"
+              << "Available options:\n"
+              << "  -h or -help                    Print this message and exit\n"
+              << "  -o <filename>                  Save routes in <filename>\n"
+              << "  -plSol <filename>              Loads the placement solution file stored in "
+                 "<filename>\n"
+              << "  -maxRipIter <uint>             Maximum rip-up and re-route iterations\n"
+              << "  -maxGreedyIter <uint>          Sets <uint> to be the maximum number of greedy "
+                 "iterations\n"
+              << "  -minBends                      Minimize bends in 2-d or 2.5-d routing\n"
+              << "  -twoD                          Use 2-d grid for routing (default)\n"
+              << "  -twoPointFiveD                 Use 2.5-d grid for routing\n"
+              << "  -threeD                        Use 3-d grid for routing\n"
+              << "  -PinBlockageFactor <double>    Set the local pin blockage factor (default 0.0)\n"
+              << "\n"
+              << "****************************** Vemo 2012 Contest Mode "
+                 "************************************\n"
+              << "  -Vemo12Options <filename>       Uses the parameter set for Vemo 2012 stored in "
+                 "<filename>\n"
+              << "\n"
+              << " ==> -maxGreedyIter <unsigned> -minBends -twoD -maxRipIter <unsigned> "
+                 "-PinBlockageFactor <double>\n"
+              << std::endl;
     std::exit(status);
 }
