@@ -375,7 +375,6 @@ public:
     unsigned buildNet(IdType netId);
     void clearNet(IdType netId);
     Point pinLocToPoint(IdType netId, IdType pinId) const;
-    Point getPinLoc(IdType netId, IdType pinId) const;
     uint64_t calcHPWLNet(unsigned netId) const;
     uint64_t calcHPWL() const;
     unsigned buildSubNetsMST(IdType netId);
@@ -445,6 +444,17 @@ public:
     // [input helpers]
 
     // [grid helpers]
+    // Net points (nets/net_points.cpp). A pin's position in die units, and its layer.
+    struct PinLoc {
+        LenType x, y, z;
+    };
+    PinLoc getPinLoc(IdType netId, IdType pinId) const;
+    // The tiles that count net points: the routing grid's, or in three
+    // dimensions the full grid's until initialization makes it the routing grid.
+    TileGrid& pointCountTiles();
+    // Real-grid gcell of every pin as buildNet counted it, so that clearNet
+    // takes each count off where it was added even after the node moved.
+    std::vector<std::vector<Point>> pinGCells;
 
     // [routing helpers]
 

@@ -30,38 +30,6 @@ void Tarvo::addBlockagesReal() {}
 void Tarvo::buildGrid(bool) {}
 unsigned Tarvo::normalizeCaps() { return 0; }
 
-// Nets, decomposition, bookkeeping
-unsigned Tarvo::buildNet(IdType) { return 0; }
-void Tarvo::clearNet(IdType) {}
-Point Tarvo::pinLocToPoint(IdType, IdType) const { return Point(); }
-Point Tarvo::getPinLoc(IdType, IdType) const { return Point(); }
-uint64_t Tarvo::calcHPWLNet(unsigned) const { return 0; }
-uint64_t Tarvo::calcHPWL() const { return 0; }
-unsigned Tarvo::buildSubNetsMST(IdType) { return 0; }
-void Tarvo::doRestructure(const std::vector<unsigned>&) {}
-void Tarvo::addSegment(SubNetIdType, IdType) {}
-void Tarvo::ripUpSegment(SubNetIdType, IdType) {}
-void Tarvo::ripUpSubNet(SubNetIdType) {}
-void Tarvo::ripUpNet(SubNetIdType, const std::set<SubNetIdType>&) {}
-
-// Search containers
-BitBoard::BitBoard(uint32_t) {}
-void BitBoard::setBit(uint32_t) {}
-bool BitBoard::isBitSet(uint32_t) const { return false; }
-void BitBoard::clear() {}
-void BitBoard::resize(uint32_t) {}
-crazyPQueue::crazyPQueue() {}
-void crazyPQueue::resize(unsigned) {}
-bool crazyPQueue::empty() const { return true; }
-void crazyPQueue::clear() {}
-uint32_t crazyPQueue::getBestTile() const { return noId; }
-void crazyPQueue::removeBestTile() {}
-void crazyPQueue::updateTile(uint32_t, double, double, uint32_t) {}
-uint32_t crazyPQueue::getHeapLoc(uint32_t) const { return noId; }
-uint32_t crazyPQueue::getParent(uint32_t) const { return noId; }
-double crazyPQueue::getActualCost(uint32_t) const { return 0.0; }
-bool crazyPQueue::visited(uint32_t) const { return false; }
-
 // Statistics, cost functions, maze search, subnet and initial routing, snapshots
 void Tarvo::printStatistics(bool, bool) {}
 void Tarvo::printStatisticsLight() {}

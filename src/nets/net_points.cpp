@@ -1,0 +1,136 @@
+// Net points: pin positions, the grid points of a net, the per-gcell point
+// counts and half-perimeter wirelength.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "Tarvo.h"
+
+namespace {
+
+// Clamps a rounded die coordinate into [start, start + span - 1]; anything
+// below the start, negative values included, lands on the start.
+LenType clampToGrid(double v, LenType start, uint64_t span) {
+    const uint64_t last64 = span == 0 ? start : start + span - 1;
+    const LenType last =
+        static_cast<LenType>(std::min<uint64_t>(last64, std::numeric_limits<LenType>::max()));
+    if (!(v > start)) return start;
+    if (v >= last) return last;
+    return static_cast<LenType>(v);
+}
+
+}  // namespace
+
+Tarvo::PinLoc Tarvo::getPinLoc(IdType netId, IdType pinId) const {
+    const Pin& pin = nets[netId].pins[pinId];
+    const auto it = nodeNameToIdx.find(pin.nodeName);
+    TARVO_ASSERT(it != nodeNameToIdx.end());
+    const Node& node = nodes[it->second];
+    const Shape& outline = node.shapes[0];
+    // Centre plus offset, rounded half up to a whole database unit.
+    const double pinX = std::floor(((outline.width * 0.5 + outline.lowerLeftX) + pin.offsetX) + 0.5);
+    const double pinY = std::floor(((outline.height * 0.5 + outline.lowerLeftY) + pin.offsetY) + 0.5);
+    PinLoc loc;
+    loc.x = clampToGrid(pinX, minX, static_cast<uint64_t>(xTiles) * tileWidth);
+    loc.y = clampToGrid(pinY, minY, static_cast<uint64_t>(yTiles) * tileHeight);
+    loc.z = node.pinLayer;
+    return loc;
+}
+
+Point Tarvo::pinLocToPoint(IdType netId, IdType pinId) const {
+    const PinLoc loc = getPinLoc(netId, pinId);
+    return Point(absValToX(loc.x), absValToY(loc.y), static_cast<CoordType>(loc.z));
+}
+
+TileGrid& Tarvo::pointCountTiles() {
+    return params.threeD && tiles.empty() ? fulltiles : tiles;
+}
+
+unsigned Tarvo::buildNet(IdType netId) {
+    Net& theNet = nets[netId];
+    if (pinGCells.size() < nets.size()) pinGCells.resize(nets.size());
+    std::vector<Point>& counted = pinGCells[netId];
+    counted.clear();
+    counted.reserve(theNet.pins.size());
+    theNet.points.reserve(theNet.pins.size());
+    for (IdType pinId = 0; pinId < theNet.pins.size(); ++pinId) {
+        const Point p = pinLocToPoint(netId, pinId);
+        theNet.points.push_back(p);
+        TARVO_ASSERT(p.z < realtiles.size());
+        ++realtiles[p.z][p.y][p.x].numPoints;
+        counted.push_back(p);
+    }
+    std::sort(theNet.points.begin(), theNet.points.end());
+    theNet.points.erase(std::unique(theNet.points.begin(), theNet.points.end()),
+                        theNet.points.end());
+    if (theNet.points.size() < 2) return 0;
+
+    TileGrid& grid = pointCountTiles();
+    for (const Point& p : theNet.points) ++grid[params.threeD ? p.z : 0][p.y][p.x].numPoints;
+
+    if (params.initialSteiner && theNet.points.size() > 2) buildSubNetsSteiner(netId);
+    return buildSubNetsMST(netId);
+}
+
+void Tarvo::clearNet(IdType netId) {
+    TARVO_ASSERT(netId < nets.size());
+    Net& theNet = nets[netId];
+    if (!theNet.subnets.empty()) {
+        TARVO_ASSERT(routableNets > 0);
+        --routableNets;
+        for (IdType i = 0; i < theNet.subnets.size(); ++i) ripUpSubNet(SubNetIdType(netId, i));
+        TARVO_ASSERT(theNet.gCells.size() == 0);
+        TARVO_ASSERT(theNet.hashedSegments.size() == 0);
+    }
+
+    if (theNet.points.size() >= 2) {
+        // Named like the member: during initialization in three dimensions the
+        // counts still live in the full grid.
+        TileGrid& tiles = pointCountTiles();
+        for (size_t i = 0; i < theNet.points.size(); ++i) {
+            if (params.threeD) {
+                TARVO_ASSERT(tiles[theNet.points[i].z][theNet.points[i].y][theNet.points[i].x].numPoints > 0);
+                --tiles[theNet.points[i].z][theNet.points[i].y][theNet.points[i].x].numPoints;
+            } else {
+                TARVO_ASSERT(tiles[0][theNet.points[i].y][theNet.points[i].x].numPoints > 0);
+                --tiles[0][theNet.points[i].y][theNet.points[i].x].numPoints;
+            }
+        }
+    }
+
+    // The pins may have moved since the net was built; take the counts off
+    // where building put them.
+    if (netId < pinGCells.size()) {
+        for (const Point& p : pinGCells[netId]) {
+            TARVO_ASSERT(p.z < realtiles.size());
+            TARVO_ASSERT(realtiles[p.z][p.y][p.x].numPoints > 0);
+            --realtiles[p.z][p.y][p.x].numPoints;
+        }
+        pinGCells[netId].clear();
+    }
+
+    theNet.points.clear();
+    theNet.subnets.clear();
+    theNet.steinerTree.clear();
+}
+
+uint64_t Tarvo::calcHPWLNet(unsigned netId) const {
+    const Net& theNet = nets[netId];
+    if (theNet.pins.empty()) return 0;
+    PinLoc low = getPinLoc(netId, 0), high = low;
+    for (IdType pinId = 1; pinId < theNet.pins.size(); ++pinId) {
+        const PinLoc loc = getPinLoc(netId, pinId);
+        low.x = std::min(low.x, loc.x);
+        low.y = std::min(low.y, loc.y);
+        high.x = std::max(high.x, loc.x);
+        high.y = std::max(high.y, loc.y);
+    }
+    return static_cast<uint64_t>(high.x - low.x) + (high.y - low.y);
+}
+
+uint64_t Tarvo::calcHPWL() const {
+    uint64_t total = 0;
+    for (IdType netId = 0; netId < nets.size(); ++netId) total += calcHPWLNet(netId);
+    return total;
+}
