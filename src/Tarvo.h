@@ -155,8 +155,12 @@ struct Net {
 
 enum EdgeType : uint8_t { HORIZ = 0, VERT = 1, VIA = 2, BUFFERVIA = 3, BUFFERH = 4, BUFFERV = 5 };
 
+// A gcell boundary piece of one layer. Its occupancy is one bit per database
+// unit, set where blocked; only partly blocked edges store the bits (a block
+// in Tarvo::realedgeBits), since the free length in realedgeCaps already tells
+// an untouched edge (all clear) from a fully blocked one (all set).
 struct RealEdge {
-    std::vector<bool> bitCaps;  // one bit per database unit, set where blocked
+    IdType bitBlock = noId;  // block index in Tarvo::realedgeBits, noId when none
     IdType tile1 = noId, tile2 = noId;
 };
 
@@ -327,6 +331,9 @@ public:
     TileGrid realtiles;
     std::vector<CapType> realedgeCaps;
     std::vector<EdgeType> realedgeTypes;
+    std::vector<uint64_t> realedgeBits;      // bit blocks of partly blocked real edges
+    std::vector<IdType> realedgeFreeBlocks;  // blocks given back by edges that filled up
+    IdType realedgeBlockWords = 0;           // 64-bit words per block
 
     // 10. Placement data
     std::vector<Node> nodes;
@@ -455,6 +462,32 @@ public:
     // Real-grid gcell of every pin as buildNet counted it, so that clearNet
     // takes each count off where it was added even after the node moved.
     std::vector<std::vector<Point>> pinGCells;
+
+    // Real-grid occupancy (grid/real_grid.cpp).
+    LenType realEdgeLength(IdType realEdgeId) const;
+    bool isRealUnitBlocked(IdType realEdgeId, LenType unit) const;
+    void blockRealUnits(IdType realEdgeId, LenType indexStart, LenType indexStop);
+    // Blockage marking (grid/blockages.cpp).
+    struct BlockageTally;
+    void addBlockageShapeReal(const Shape& shape, IdType z, BlockageTally& tally);
+    void blockHorizontalLineReal(IdType z, IdType line, const Point& ll, const Point& ur,
+                                 LenType X0, LenType X1, BlockageTally& tally);
+    void blockVerticalLineReal(IdType z, IdType line, const Point& ll, const Point& ur,
+                               LenType Y0, LenType Y1, BlockageTally& tally);
+    // Routing and full grids (grid/routing_grid.cpp).
+    void buildRoutingEdges();
+    void buildFullEdges(bool skipEmpty);
+    // Capacities (grid/capacities.cpp).
+    void checkCapacitySums() const;
+    CapType pinBlockage(IdType x1, IdType y1, IdType x2, IdType y2) const;
+    void sumCapsIntoRoutingGrid();
+    // Initialization steps in the order doInit runs them (grid/initialization.cpp).
+    void rejectUnsupportedInit() const;
+    void indexNodeNets();
+    void buildAllNets(IdType& totalSubNets, IdType& singlePointNets);
+    void finalizeRoutingGrid();
+    void buildWorkingOrders();
+    void printInitReport(IdType totalSubNets, IdType singlePointNets) const;
 
     // [routing helpers]
 

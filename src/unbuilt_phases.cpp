@@ -15,20 +15,6 @@ void Tarvo::parseInputNets(const std::string&) {}
 void Tarvo::parseInputSCL(const std::string&) {}
 void Tarvo::parseInputRoute(const std::string&) {}
 
-// Geometry, grids, capacities, initialization
-LenType Tarvo::xToAbsVal(CoordType) const { return 0; }
-LenType Tarvo::yToAbsVal(CoordType) const { return 0; }
-CoordType Tarvo::absValToX(LenType) const { return 0; }
-CoordType Tarvo::absValToY(LenType) const { return 0; }
-IdType Tarvo::xyzToTileId(CoordType, CoordType, CoordType) const { return noId; }
-IdType Tarvo::xyzToTileIdReal(CoordType, CoordType, CoordType) const { return noId; }
-IdType Tarvo::pointToTileId(const Point&) const { return noId; }
-Point Tarvo::tileIdToXYZ(IdType) const { return Point(); }
-void Tarvo::doInit() {}
-void Tarvo::buildGridReal() {}
-void Tarvo::addBlockagesReal() {}
-void Tarvo::buildGrid(bool) {}
-unsigned Tarvo::normalizeCaps() { return 0; }
 
 // Statistics, cost functions, maze search, subnet and initial routing, snapshots
 void Tarvo::printStatistics(bool, bool) {}

@@ -1,0 +1,160 @@
+// Track capacities: the free length of every gcell boundary piece becomes the
+// track count of the full-grid edge that crosses it, less an optional pin
+// blockage; in the flattened modes the layers are summed into the routing grid.
+
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <limits>
+
+#include "Tarvo.h"
+
+using std::numeric_limits;
+
+namespace {
+
+// Counters of the capacity report.
+struct CapTally {
+    unsigned countModified = 0, countHZero = 0, countVZero = 0, countMiddle = 0;
+    uint64_t totalEdgeCap = 0;
+};
+
+// Tracks a layer offers across a boundary piece with `freeLen` of `fullLen`
+// units free; a partly blocked piece scales the layer capacity by its free
+// share before dividing by the track pitch.
+CapType tracksOf(CapType layerCap, unsigned pitch, LenType freeLen, LenType fullLen) {
+    if (freeLen == fullLen) return CapType(layerCap / pitch);
+    const unsigned scaled = unsigned(double(layerCap) * double(freeLen) / double(fullLen));
+    return CapType(scaled / pitch);
+}
+
+}  // namespace
+
+// Estimated tracks taken by the pins of two gcells, over all layers.
+CapType Tarvo::pinBlockage(IdType x1, IdType y1, IdType x2, IdType y2) const {
+    double blocked = 0.0;
+    for (IdType m = 0; m < numLayers; ++m)
+        blocked += std::ceil(params.pinBlockageFactor * realtiles[m][y1][x1].numPoints) +
+                   std::ceil(params.pinBlockageFactor * realtiles[m][y2][x2].numPoints);
+    return CapType(std::min(blocked, double(numeric_limits<CapType>::max())));
+}
+
+unsigned Tarvo::normalizeCaps() {
+    CapTally tally;
+    const bool pinBlock = params.pinBlockageFactor > 0;
+    for (IdType z = 0; z < numLayers; ++z) {
+        if (vertCaps[z] == 0) continue;
+        const unsigned pitch = unsigned(minWidths[z]) + minSpacings[z];
+        for (IdType k = 1; k < yTiles; ++k)
+            for (IdType i = 0; i < xTiles; ++i) {
+                const IdType realedgeId = realtiles[z][k][i].incX;
+                const IdType routingedgeId = fulltiles[z][k - 1][i].incY;
+                TARVO_ASSERT(realedgeId != numeric_limits<IdType>::max());
+                TARVO_ASSERT(realedgeTypes[realedgeId] == HORIZ);
+                TARVO_ASSERT(routingedgeId != numeric_limits<IdType>::max());
+                TARVO_ASSERT(fulledgeTypes[routingedgeId] == VERT);
+                const LenType freeLen = realedgeCaps[realedgeId];
+                if (freeLen == 0) {
+                    fulledgeCaps[routingedgeId] = 0;
+                    ++tally.countModified;
+                    ++tally.countVZero;
+                    continue;
+                }
+                CapType C = tracksOf(vertCaps[z], pitch, freeLen, tileWidth);
+                if (freeLen != tileWidth) {
+                    ++tally.countModified;
+                    ++tally.countMiddle;
+                    if (C == 0) ++tally.countVZero;
+                }
+                if (pinBlock && (z == 1 || z == 2))
+                    C = CapType(C - std::min(C, pinBlockage(i, k, i, k - 1)));
+                fulledgeCaps[routingedgeId] = C;
+                tally.totalEdgeCap += C;
+            }
+    }
+    for (IdType z = 0; z < numLayers; ++z) {
+        if (horizCaps[z] == 0) continue;
+        const unsigned pitch = unsigned(minWidths[z]) + minSpacings[z];
+        for (IdType k = 0; k < yTiles; ++k)
+            for (IdType i = 1; i < xTiles; ++i) {
+                const IdType realedgeId = realtiles[z][k][i].incY;
+                const IdType routingedgeId = fulltiles[z][k][i - 1].incX;
+                TARVO_ASSERT(realedgeId != numeric_limits<IdType>::max());
+                TARVO_ASSERT(realedgeTypes[realedgeId] == VERT);
+                TARVO_ASSERT(routingedgeId != numeric_limits<IdType>::max());
+                TARVO_ASSERT(fulledgeTypes[routingedgeId] == HORIZ);
+                const LenType freeLen = realedgeCaps[realedgeId];
+                if (freeLen == 0) {
+                    fulledgeCaps[routingedgeId] = 0;
+                    ++tally.countModified;
+                    ++tally.countHZero;
+                    continue;
+                }
+                CapType C = tracksOf(horizCaps[z], pitch, freeLen, tileHeight);
+                if (freeLen != tileHeight) {
+                    ++tally.countModified;
+                    if (C == 0) ++tally.countHZero;
+                }
+                if (pinBlock && (z == 1 || z == 2))
+                    C = CapType(C - std::min(C, pinBlockage(i, k, i - 1, k)));
+                fulledgeCaps[routingedgeId] = C;
+                tally.totalEdgeCap += C;
+            }
+    }
+    std::cout << "number of fulledges H = 0: " << tally.countHZero << std::endl;
+    std::cout << "number of fulledges V = 0: " << tally.countVZero << std::endl;
+    std::cout << "number of intermediates  : " << tally.countMiddle << std::endl;
+    std::cout << "Total normalized edge capacity: " << tally.totalEdgeCap << std::endl;
+    if (params.twoD || params.twoPointFiveD) sumCapsIntoRoutingGrid();
+    return tally.countModified;
+}
+
+// Adds every planar full edge's tracks to the routing edge above its first
+// tile, then unlinks routing edges left without any track.
+void Tarvo::sumCapsIntoRoutingGrid() {
+    const IdType vertLayer = params.twoPointFiveD ? 1 : 0;
+    std::vector<uint32_t> sums(edgeCaps.begin(), edgeCaps.end());
+    for (IdType i = 0; i < fulledges.size(); ++i) {
+        if (fulledgeTypes[i] == VIA) continue;
+        const Point p = tileIdToXYZ(fulledges[i].tile1);
+        const Tile& tile = fulledgeTypes[i] == HORIZ ? tiles[0][p.y][p.x] : tiles[vertLayer][p.y][p.x];
+        const IdType edgeId = fulledgeTypes[i] == HORIZ ? tile.incX : tile.incY;
+        TARVO_ASSERT(edgeId != numeric_limits<IdType>::max());
+        sums[edgeId] += fulledgeCaps[i];
+    }
+    for (IdType e = 0; e < edges.size(); ++e) {
+        TARVO_ASSERT(sums[e] <= numeric_limits<CapType>::max());
+        edgeCaps[e] = CapType(sums[e]);
+        if (edgeCaps[e] != 0 || edgeTypes[e] == VIA) continue;
+        const Point p = tileIdToXYZ(edges[e].tile1);
+        if (edgeTypes[e] == HORIZ)
+            tiles[0][p.y][p.x].incX = noId;
+        else
+            tiles[vertLayer][p.y][p.x].incY = noId;
+    }
+}
+
+// The flattened modes add up the tracks of every layer into one 16-bit
+// capacity per routing edge; a benchmark whose sum cannot fit is refused, as
+// is a layer with capacity but no track pitch.
+void Tarvo::checkCapacitySums() const {
+    uint64_t horizSum = 0, vertSum = 0;
+    for (IdType z = 0; z < numLayers; ++z) {
+        const unsigned pitch = unsigned(minWidths[z]) + minSpacings[z];
+        if (vertCaps[z] == 0 && horizCaps[z] == 0) continue;
+        if (pitch == 0) {
+            std::cout << "Error: layer " << z + 1
+                      << " has a routing capacity but a wire width plus spacing of 0" << std::endl;
+            std::exit(1);
+        }
+        horizSum += horizCaps[z] / pitch;
+        vertSum += vertCaps[z] / pitch;
+    }
+    const uint64_t worst = std::max(horizSum, vertSum);
+    if (!params.threeD && worst > numeric_limits<CapType>::max()) {
+        std::cout << "Error: the layers add up to " << worst
+                  << " tracks per gcell edge, more than the 65535 a routing edge can hold"
+                  << std::endl;
+        std::exit(1);
+    }
+}

@@ -1,0 +1,103 @@
+// The initialization sequence: from the parsed benchmark to a router ready
+// for initial routing (grids, blockages, capacities, net points, subnets and
+// the working orders), with its report.
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+
+#include "Tarvo.h"
+
+void Tarvo::doInit() {
+    rejectUnsupportedInit();
+    indexNodeNets();
+    std::cout << "building 'real' grid (not routing)" << std::endl;
+    buildGridReal();
+    std::cout << "putting in routing blockages on the real grid..." << std::endl;
+    addBlockagesReal();
+    std::cout << "building routing grid" << std::endl;
+    buildGrid(true);
+    if (params.readNewPL && !params.readSubNetState) readPLUpdate(params.readNewPLFile);
+    // The Steiner tree tables are loaded here once the tree library is in.
+    if (params.initialSteiner) std::cout << "Using Steiner trees instead of MSTs." << std::endl;
+    IdType totalSubNets = 0, singlePointNets = 0;
+    buildAllNets(totalSubNets, singlePointNets);
+    // After the nets: the pin blockage counts the points they placed.
+    std::cout << "fixing and normalizing routing capacities..." << std::endl;
+    const unsigned countModified = normalizeCaps();
+    std::cout << "modified a total of " << countModified << " edges" << std::endl;
+    finalizeRoutingGrid();
+    buildWorkingOrders();
+    printInitReport(totalSubNets, singlePointNets);
+}
+
+// Runs that could never get a routing grid are refused before any work.
+void Tarvo::rejectUnsupportedInit() const {
+    if (params.elevateBuffers) {
+        std::cout << "Error: option -ElevateBuffers is not supported: such a run would have no "
+                     "routing grid."
+                  << std::endl;
+        std::exit(1);
+    }
+    checkCapacitySums();
+}
+
+// For every node, the ascending nets with a pin on it (for placement updates).
+void Tarvo::indexNodeNets() {
+    nodeIdToNetIdx.assign(nodes.size(), std::vector<IdType>());
+    for (IdType i = 0; i < nets.size(); ++i)
+        for (const Pin& pin : nets[i].pins) {
+            const auto it = nodeNameToIdx.find(pin.nodeName);
+            TARVO_ASSERT(it != nodeNameToIdx.end());
+            nodeIdToNetIdx[it->second].push_back(i);
+        }
+    for (auto& netList : nodeIdToNetIdx)
+        netList.erase(std::unique(netList.begin(), netList.end()), netList.end());
+}
+
+void Tarvo::buildAllNets(IdType& totalSubNets, IdType& singlePointNets) {
+    for (IdType i = 0; i < nets.size(); ++i) {
+        buildNet(i);
+        totalSubNets += IdType(nets[i].subnets.size());
+        if (nets[i].subnets.empty())
+            ++singlePointNets;
+        else
+            ++routableNets;
+    }
+}
+
+// In three dimensions the full grid becomes the routing grid; usages start
+// at zero on whatever grid is routed.
+void Tarvo::finalizeRoutingGrid() {
+    if (params.threeD) {
+        tiles.swap(fulltiles);
+        edges.swap(fulledges);
+        edgeTypes.swap(fulledgeTypes);
+        edgeCaps.swap(fulledgeCaps);
+        nonViaEdges = nonViaFullEdges;
+    }
+    edgeUsages.assign(edges.size(), 0);
+}
+
+void Tarvo::buildWorkingOrders() {
+    size_t totalSubNets = 0;
+    for (const Net& net : nets) totalSubNets += net.subnets.size();
+    fullorder.reserve(totalSubNets);
+    fullnetorder.reserve(nets.size());
+    for (IdType i = 0; i < nets.size(); ++i) {
+        fullnetorder.push_back(i);
+        for (IdType j = 0; j < nets[i].subnets.size(); ++j) fullorder.push_back(SubNetIdType(i, j));
+    }
+}
+
+void Tarvo::printInitReport(IdType totalSubNets, IdType singlePointNets) const {
+    std::cout << "Total HPWL              : " << calcHPWL() << std::endl;
+    std::cout << "Routable nets           : " << routableNets << std::endl;
+    std::cout << "Single-point nets       : " << singlePointNets << std::endl;
+    std::cout << "Total number of nets    : " << nets.size() << std::endl;
+    std::cout << std::endl;
+    std::cout << "Routable nets           : " << routableNets << std::endl;
+    std::cout << "  # of routable subnets : " << totalSubNets << std::endl;
+    std::cout << std::endl;
+    std::cout << "Finished initializing." << std::endl;
+}
