@@ -210,8 +210,10 @@ void TarvoParams::reconcile() {
         layerAssign = false;
         maxGreedyIter = 0;
     }
+    // The pin-capacity report is two-dimensional; clearing threeD as well keeps
+    // exactly one grid mode set when -threeD was also given.
     if (writePinCaps) {
-        twoPointFiveD = false;
+        twoPointFiveD = threeD = false;
         twoD = true;
     }
 }
@@ -238,13 +240,14 @@ void TarvoParams::readVemoParams(const char* exename) {
     auto isNotSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) == 0; };
     // A value that cannot be read would leave the option half set: reject it.
     auto readNumber = [&](const std::string& token, auto convert) {
+        const unsigned optionLine = line;
         skipTo(isNotSpace);
         const char* start = text.c_str() + pos;
         char* end = nullptr;
         const auto value = convert(start, &end);
         if (end == start)
             fail("Missing value for " + token + " in `" + VemoParamsFile + "', line " +
-                     std::to_string(line),
+                     std::to_string(optionLine),
                  exename);
         pos += static_cast<size_t>(end - start);
         return value;
