@@ -30,8 +30,14 @@ test-asan: asan
 
 test: test-release test-asan
 
+# Every bench/*_benchmark.cpp is a program measuring one phase; other files
+# under bench/ are helpers (generators) and are not run here.
 bench: release
-	bench/run_benchmarks.sh $(RELEASE_DIR)
+	@set -e; for src in bench/*_benchmark.cpp; do \
+		[ -e "$$src" ] || continue; \
+		name=$$(basename $$src .cpp); \
+		echo "== $$name"; ./$(RELEASE_DIR)/$$name; \
+	done
 
 clean:
 	rm -rf build
