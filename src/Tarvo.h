@@ -449,6 +449,17 @@ public:
     // Each subsystem adds the private helpers it needs in its own block below.
 
     // [input helpers]
+    // Open-addressing index of node names (slot -> node index), so that the
+    // readers look up millions of names without walking the ordered map.
+    // It agrees with nodeNameToIdx (the last node of a name wins) and is
+    // dropped when parsing ends.
+    std::vector<IdType> nodeNameSlots;
+    IdType indexedNodes = 0;
+    void indexNodeNames();
+    IdType findNode(std::string_view name) const;  // noId when no node has the name
+    void buildNodeNameMap();
+    void checkPinNodes(const std::string& netsFile) const;
+    void checkBlockageShapes(const std::string& routeFile) const;
 
     // [grid helpers]
     // Net points (nets/net_points.cpp). A pin's position in die units, and its layer.

@@ -5,16 +5,6 @@
 
 #include "Tarvo.h"
 
-// Input
-void Tarvo::parseInput(const std::string&) {}
-void Tarvo::parseInputNodes(const std::string&) {}
-void Tarvo::parseInputShapes(const std::string&) {}
-void Tarvo::parseInputPL(const std::string&) {}
-void Tarvo::parseInputPLSol(const std::string&) {}
-void Tarvo::parseInputNets(const std::string&) {}
-void Tarvo::parseInputSCL(const std::string&) {}
-void Tarvo::parseInputRoute(const std::string&) {}
-
 
 // Statistics, cost functions, maze search, subnet and initial routing, snapshots
 void Tarvo::printStatistics(bool, bool) {}

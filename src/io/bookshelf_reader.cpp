@@ -1,0 +1,238 @@
+#include "io/bookshelf_reader.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <limits>
+
+namespace {
+
+const size_t blockSize = 1 << 20;
+
+inline bool isSpace(char c) {
+    return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+inline bool isLineBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+inline bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+}  // namespace
+
+void inputError(const std::string& file, const std::string& what) {
+    std::cout << "Error in `" << file << "': " << what << std::endl;
+    std::exit(1);
+}
+
+void inputErrorAtLine(const std::string& file, unsigned line, const std::string& what) {
+    std::cout << "Error in `" << file << "', line " << line << ": " << what << std::endl;
+    std::exit(1);
+}
+
+std::string quoted(std::string_view name) {
+    std::string s = "`";
+    s.append(name.data(), name.size());
+    return s + "'";
+}
+
+BookshelfReader::BookshelfReader(const std::string& path) : filePath(path) {
+    file = std::fopen(path.c_str(), "rb");
+    struct stat info;
+    if (file && (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode))) {
+        std::fclose(file);
+        file = nullptr;
+    }
+    if (!file) {
+        std::cout << "Could not open `" << path << "' for reading." << std::endl;
+        std::exit(1);
+    }
+    fileSize = static_cast<uint64_t>(info.st_size);
+    buf.resize(blockSize);
+    std::cout << "Reading from `" << path << "' ..." << std::endl;
+}
+
+BookshelfReader::~BookshelfReader() {
+    if (file) std::fclose(file);
+}
+
+bool BookshelfReader::refill() {
+    if (atFileEnd) return false;
+    if (pos > 0) {
+        std::memmove(buf.data(), buf.data() + pos, end - pos);
+        end -= pos;
+        pos = 0;
+    }
+    if (end == buf.size()) buf.resize(buf.size() * 2);  // a token longer than a block
+    const size_t n = std::fread(buf.data() + end, 1, buf.size() - end, file);
+    if (n == 0) {
+        if (std::ferror(file)) inputError(filePath, "the file could not be read");
+        atFileEnd = true;
+        return false;
+    }
+    end += n;
+    return true;
+}
+
+int BookshelfReader::peek() {
+    if (pos == end && !refill()) return EOF;
+    return static_cast<unsigned char>(buf[pos]);
+}
+
+void BookshelfReader::skipBlanks() {
+    do {
+        for (; pos < end; ++pos) {
+            const char c = buf[pos];
+            if (c == '\n')
+                ++line;
+            else if (!isSpace(c))
+                return;
+        }
+    } while (refill());
+}
+
+std::string_view BookshelfReader::nextToken() {
+    skipBlanks();
+    lastTokenLine = line;
+    size_t len = 0;
+    for (;;) {
+        while (pos + len < end && !isSpace(buf[pos + len])) ++len;
+        if (pos + len < end || !refill()) break;
+    }
+    std::string_view token(buf.data() + pos, len);
+    pos += len;
+    return token;
+}
+
+std::string_view BookshelfReader::restOfLine() {
+    lastTokenLine = line;
+    size_t len = 0;
+    for (;;) {
+        while (pos + len < end && buf[pos + len] != '\n') ++len;
+        if (pos + len < end || !refill()) break;
+    }
+    std::string_view text(buf.data() + pos, len);
+    pos += len;
+    if (pos < end) {  // the line end
+        ++pos;
+        ++line;
+    }
+    return text;
+}
+
+std::string_view BookshelfReader::nextTokenOnLine(const char* what) {
+    int c;
+    while (isLineBlank(c = peek())) ++pos;
+    if (c == '\n' || c == EOF) failAtLine(line, std::string("the line ends where ") + what + " was expected");
+    return nextToken();
+}
+
+void BookshelfReader::skipLine() { restOfLine(); }
+
+void BookshelfReader::skipCommentLines() {
+    while (peek() == '#') skipLine();
+}
+
+void BookshelfReader::skipCommentAndEmptyLines() {
+    for (int c = peek(); c == '#' || c == '\n'; c = peek()) skipLine();
+}
+
+void BookshelfReader::skipLinesUntilLetter() {
+    for (int c = peek(); c != EOF && !isLetter(c); c = peek()) skipLine();
+}
+
+void BookshelfReader::expect(std::string_view s1, const char* s2) {
+    if (s1 == s2) return;
+    std::cout << "Parsing error. Expected `" << s2 << "' but got `" << s1 << "' instead" << std::endl;
+    std::cout << "  in `" << filePath << "', line " << lastTokenLine << std::endl;
+    std::exit(1);
+}
+
+void BookshelfReader::keyword(const char* expected) {
+    expect(nextToken(), expected);
+    skipSeparator();
+}
+
+void BookshelfReader::skipSeparator() { requireToken("a separator"); }
+
+std::string_view BookshelfReader::requireToken(const char* what) {
+    std::string_view token = nextToken();
+    if (token.empty()) failEnd(what);
+    return token;
+}
+
+uint64_t BookshelfReader::parseUnsigned(const char* what, uint64_t maxValue) {
+    const std::string_view token = requireToken(what);
+    uint64_t value = 0;
+    const char* last = token.data() + token.size();
+    const auto result = std::from_chars(token.data(), last, value);
+    if (result.ptr != last || (result.ec != std::errc() && result.ec != std::errc::result_out_of_range))
+        fail(std::string("expected ") + what + " (an unsigned integer) but got " + quoted(token));
+    if (result.ec == std::errc::result_out_of_range || value > maxValue)
+        fail(std::string(what) + " " + quoted(token) + " is out of range (at most " +
+             std::to_string(maxValue) + ")");
+    return value;
+}
+
+uint32_t BookshelfReader::readUnsigned(const char* what) {
+    return static_cast<uint32_t>(parseUnsigned(what, std::numeric_limits<uint32_t>::max()));
+}
+
+uint16_t BookshelfReader::readUnsigned16(const char* what) {
+    return static_cast<uint16_t>(parseUnsigned(what, std::numeric_limits<uint16_t>::max()));
+}
+
+double BookshelfReader::readReal(const char* what) {
+    const std::string_view token = requireToken(what);
+    const char* first = token.data();
+    const char* last = first + token.size();
+    if (first != last && *first == '+') ++first;
+    double value = 0.0;
+    const auto result = std::from_chars(first, last, value);
+    if (result.ec != std::errc() || result.ptr != last || !std::isfinite(value))
+        fail(std::string("expected ") + what + " (a number) but got " + quoted(token));
+    return value;
+}
+
+double BookshelfReader::readCoordinate(const char* what) {
+    const double value = readReal(what);
+    if (std::fabs(value) >= 2147483648.0)
+        fail(std::string(what) + " " + std::to_string(value) + " is outside the 32-bit coordinate range");
+    return value;
+}
+
+char BookshelfReader::readLetter(const char* what) {
+    skipBlanks();
+    if (pos == end) failEnd(what);
+    lastTokenLine = line;
+    return buf[pos++];
+}
+
+size_t BookshelfReader::reserveBound(uint64_t count) const {
+    return static_cast<size_t>(std::min(count, fileSize));
+}
+
+bool BookshelfReader::onlyCommentsRemain() {
+    for (;;) {
+        skipBlanks();
+        if (peek() != '#') return peek() == EOF;
+        skipLine();
+    }
+}
+
+void BookshelfReader::failShort(uint64_t done, uint64_t total, const char* records) const {
+    failAtLine(line, "the file ends after " + std::to_string(done) + " of " + std::to_string(total) +
+                         " " + records);
+}
+
+void BookshelfReader::fail(const std::string& what) const { failAtLine(lastTokenLine, what); }
+
+void BookshelfReader::failAtLine(unsigned atLine, const std::string& what) const {
+    inputErrorAtLine(filePath, atLine, what);
+}
+
+void BookshelfReader::failEnd(const char* what) const {
+    failAtLine(line, std::string("the file ends where ") + what + " was expected");
+}

@@ -1,0 +1,143 @@
+// Readers of the placed objects: nodes, non-rectangular shapes, placement and
+// placement solution.
+
+#include <cstdlib>
+#include <iostream>
+
+#include "Tarvo.h"
+#include "io/bookshelf_reader.h"
+
+namespace {
+
+NodeType nodeTypeOf(std::string_view restOfLine) {
+    if (restOfLine.find("terminal_NI") != std::string_view::npos) return TERMINAL_NI;
+    if (restOfLine.find("terminal") != std::string_view::npos) return TERMINAL;
+    return MOVEABLE;
+}
+
+// Looks a node up; a name no node has ends the run. The shapes and solution
+// readers print the name on a line of its own first.
+IdType requireNode(const Tarvo& router, BookshelfReader& in, std::string_view name, bool echoName) {
+    const IdType id = router.findNode(name);
+    if (id != noId) return id;
+    if (echoName) std::cout << name << std::endl;
+    in.fail("no node of the nodes file is named " + quoted(name));
+}
+
+}  // namespace
+
+void Tarvo::parseInputNodes(const std::string& filename) {
+    uint32_t numTerminals = 0, fixedTerminals = 0, fixedNITerminals = 0;
+    {
+        BookshelfReader in(filename);
+        in.skipLine();
+        in.skipCommentLines();
+        in.keyword("NumNodes");
+        const uint32_t numNodes = in.readUnsigned("the node count");
+        in.keyword("NumTerminals");
+        numTerminals = in.readUnsigned("the terminal count");
+        const unsigned terminalsLine = in.tokenLine();
+        nodes.reserve(nodes.size() + in.reserveBound(numNodes));
+
+        for (uint32_t i = 0; i < numNodes; ++i) {
+            const std::string_view name = in.nextToken();
+            if (name.empty()) in.failShort(i, numNodes, "node lines");
+            Node node;
+            node.name.assign(name.data(), name.size());
+            node.shapes.resize(1);
+            node.shapes[0].width = in.readUnsigned("the node width");
+            node.shapes[0].height = in.readUnsigned("the node height");
+            node.type = nodeTypeOf(in.restOfLine());
+            if (node.type == TERMINAL) ++fixedTerminals;
+            if (node.type == TERMINAL_NI) ++fixedNITerminals;
+            nodes.push_back(std::move(node));
+        }
+        if (fixedTerminals + fixedNITerminals != numTerminals)
+            in.failAtLine(terminalsLine, "NumTerminals is " + std::to_string(numTerminals) + " but " +
+                                             std::to_string(fixedTerminals + fixedNITerminals) +
+                                             " node lines are terminals");
+        if (!in.onlyCommentsRemain())
+            in.fail("more node lines than NumNodes (" + std::to_string(numNodes) + ")");
+    }
+    buildNodeNameMap();
+    indexNodeNames();
+
+    std::cout << "Total Nodes             : " << nodes.size() << std::endl;
+    std::cout << "Terminal Nodes          : " << numTerminals << std::endl;
+    std::cout << "Fixed Terminal Nodes    : " << fixedTerminals << std::endl;
+    std::cout << "Fixed_NI Terminal Nodes : " << fixedNITerminals << std::endl;
+}
+
+void Tarvo::parseInputShapes(const std::string& filename) {
+    uint32_t numNonRect = 0;
+    {
+        BookshelfReader in(filename);
+        in.skipLine();
+        in.skipCommentAndEmptyLines();
+        in.keyword("NumNonRectangularNodes");
+        numNonRect = in.readUnsigned("the count of non-rectangular nodes");
+        indexNodeNames();
+
+        for (uint32_t m = 0; m < numNonRect; ++m) {
+            const std::string_view name = in.nextToken();
+            if (name.empty()) in.failShort(m, numNonRect, "non-rectangular nodes");
+            Node& node = nodes[requireNode(*this, in, name, true)];
+            in.skipSeparator();
+            const uint32_t numShapes = in.readUnsigned("the shape count");
+            node.shapes.reserve(node.shapes.size() + in.reserveBound(numShapes));
+            for (uint32_t k = 0; k < numShapes; ++k) {
+                in.requireToken("a shape name");
+                Shape shape;
+                shape.lowerLeftX = in.readCoordinate("the shape's lower-left x");
+                shape.lowerLeftY = in.readCoordinate("the shape's lower-left y");
+                shape.width = in.readUnsigned("the shape width");
+                shape.height = in.readUnsigned("the shape height");
+                node.shapes.push_back(shape);
+            }
+        }
+    }
+    std::cout << "Total Non-Rectangular Nodes  : " << numNonRect << std::endl;
+}
+
+void Tarvo::parseInputPL(const std::string& filename) {
+    {
+        BookshelfReader in(filename);
+        in.skipLine();
+        in.skipCommentAndEmptyLines();
+        indexNodeNames();
+
+        const size_t numNodes = nodes.size();
+        for (size_t i = 0; i < numNodes; ++i) {
+            const std::string_view name = in.nextToken();
+            if (name.empty()) in.failShort(i, numNodes, "placement lines");
+            Node& node = nodes[requireNode(*this, in, name, false)];
+            node.shapes[0].lowerLeftX = in.readCoordinate("the x coordinate");
+            node.shapes[0].lowerLeftY = in.readCoordinate("the y coordinate");
+            in.nextTokenOnLine("the separator");
+            node.orientation = in.nextTokenOnLine("the orientation")[0];
+            in.skipLine();
+        }
+    }
+    std::cout << "Total Nodes  : " << nodes.size() << std::endl;
+}
+
+void Tarvo::parseInputPLSol(const std::string& filename) {
+    if (filename.empty()) {
+        std::cout << "please specify a placement solution file with -plSol" << std::endl;
+        std::exit(1);
+    }
+    BookshelfReader in(filename);
+    in.skipLine();
+    in.skipCommentAndEmptyLines();
+    indexNodeNames();
+
+    const size_t numNodes = nodes.size();
+    for (size_t i = 0; i < numNodes; ++i) {
+        const std::string_view name = in.nextToken();
+        if (name.empty()) in.failShort(i, numNodes, "placement lines");
+        Node& node = nodes[requireNode(*this, in, name, true)];
+        node.shapes[0].lowerLeftX = in.readCoordinate("the x coordinate");
+        node.shapes[0].lowerLeftY = in.readCoordinate("the y coordinate");
+        in.skipLine();
+    }
+}
