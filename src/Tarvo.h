@@ -228,7 +228,14 @@ public:
     CostType viaCost() const override;
 
 private:
+    // CPU seconds since the router started. The CPU-time system call is
+    // costly, so its reading is reused until the coarse monotonic clock
+    // ticks (one tick is a few milliseconds of CPU time at most).
+    double elapsedCpu() const;
+
     const Tarvo& router;
+    mutable int64_t cpuReadTick = -1;
+    mutable double cpuReading = 0.0;
 };
 
 // Congestion-blind length-and-via cost of greedy improvement.
@@ -501,6 +508,20 @@ public:
     void printInitReport(IdType totalSubNets, IdType singlePointNets) const;
 
     // [routing helpers]
+    // Usage above capacity of a routing edge, 0 when it is not overfull.
+    CapType edgeOverflow(IdType edgeId) const;
+    // The layer whose wire width and spacing apply to a routing edge.
+    IdType edgeResourceLayer(IdType edgeId) const;
+    // edgeOverflow in die units: times the width plus spacing of its layer.
+    uint64_t realOverflow(IdType edgeId) const;
+    // Largest usage / capacity over the overfull edges, 0 when none.
+    double maxOverflowRatio() const;
+    // Turns on the logarithmic cost for overfull edges when a first routing
+    // left an edge at 5 times its capacity or more.
+    void checkWeakCostFunction();
+    void setModulus(bool aspectRatio);
+    void checkNetUnrouted(IdType netId) const;
+    uint32_t countTwoDVias(const Net& theNet) const;
 
 private:
     void initTotals();

@@ -7,20 +7,6 @@
 
 
 // Statistics, cost functions, maze search, subnet and initial routing, snapshots
-void Tarvo::printStatistics(bool, bool) {}
-void Tarvo::printStatisticsLight() {}
-CostType DLMCost::operator()(EdgeType, HistCostType, CapType, CapType, HistCostType, LenType) const {
-    return 0.0;
-}
-CostType DLMCost::viaCost() const { return 0.0; }
-CostType UnitCost::operator()(EdgeType, HistCostType, CapType, CapType, HistCostType, LenType) const {
-    return 0.0;
-}
-CostType UnitCost::viaCost() const { return 0.0; }
-CostType Manhattan::operator()(const Point&, CoordType, CoordType, CoordType, const CostType&,
-                               const CostType&, const CostType&) const {
-    return 0.0;
-}
 CostType Tarvo::routeMazeConstrain(SubNetIdType, Point, Point, Point, Point, bool, bool,
                                    const CostFunction&, CostType, std::vector<IdType>&,
                                    RouteShape& pathShape, bool, const std::vector<IdType>&) {
@@ -42,13 +28,6 @@ CostType Tarvo::routeSubNet(SubNetIdType, Point, Point, bool, bool, bool, const 
 }
 void Tarvo::routeSubNets(bool, const CostFunction&) {}
 void printShapeStats() {}
-void Tarvo::doInitialRouting() {}
-void Tarvo::doRouteNets(const std::vector<IdType>&) {}
-void Tarvo::calcModulusNorm() {}
-void Tarvo::calcModulusAggressive() {}
-void Tarvo::saveSolution() {}
-void Tarvo::reinstateSavedSolution() {}
-void Tarvo::writeCongestion(const std::string&) {}
 
 // Later phases: inevitable overflow, Steiner trees, rip-up and re-route,
 // restructuring, greedy improvement, layer assignment, outputs, state files

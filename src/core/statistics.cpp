@@ -1,0 +1,140 @@
+// The full and the short statistics report of the current routing.
+
+#include <iostream>
+#include <string>
+
+#include "Tarvo.h"
+
+namespace {
+
+// A ratio in percent; an empty base gives 0 rather than NaN.
+double percentOf(double part, double base) { return base == 0.0 ? 0.0 : part * 100.0 / base; }
+
+double perEdge(double total, double edgeCount) { return edgeCount == 0.0 ? 0.0 : total / edgeCount; }
+
+bool allSubNetsRouted(const Net& theNet) {
+    for (const SubNet& snet : theNet.subnets)
+        if (!snet.routed) return false;
+    return true;
+}
+
+void printCpuTime(double startTime) {
+    const double minutes = (cpuTime() - startTime) / 60.0;
+    const double seconds = cpuTime() - startTime;
+    std::cout << "CPU time: " << seconds << " seconds, " << minutes << " minutes" << std::endl;
+}
+
+}  // namespace
+
+CapType Tarvo::edgeOverflow(IdType edgeId) const {
+    const CapType usage = edgeUsages[edgeId], cap = edgeCaps[edgeId];
+    return usage > cap ? CapType(usage - cap) : CapType(0);
+}
+
+IdType Tarvo::edgeResourceLayer(IdType edgeId) const {
+    TARVO_ASSERT(!minWidths.empty());
+    // A flattened grid may have more layers than the resources list; the
+    // last listed layer stands in for the missing ones.
+    const IdType z = edges[edgeId].tile1 / xyTiles;
+    return std::min(z, IdType(minWidths.size() - 1));
+}
+
+uint64_t Tarvo::realOverflow(IdType edgeId) const {
+    const IdType z = edgeResourceLayer(edgeId);
+    return uint64_t(edgeOverflow(edgeId)) * (uint64_t(minWidths[z]) + minSpacings[z]);
+}
+
+uint32_t Tarvo::countTwoDVias(const Net& theNet) const {
+    uint32_t vias = 0;
+    for (const auto& cell : theNet.gCells) {
+        const IdType id = cell.first;
+        const IdType x = id % xTiles, y = (id / xTiles) % yTiles, z = id / xyTiles;
+        const auto& layer = tiles[z];
+        const auto uses = [&](IdType edgeId) {
+            return edgeId != noId && theNet.hashedSegments.contains(edgeId);
+        };
+        const bool horiz = uses(layer[y][x].incX) || (x > 0 && uses(layer[y][x - 1].incX));
+        const bool vert = uses(layer[y][x].incY) || (y > 0 && uses(layer[y - 1][x].incY));
+        if (horiz && vert) ++vias;
+    }
+    return vias;
+}
+
+void Tarvo::printStatistics(bool checkRouted, bool final) {
+    const std::string prefix = final ? "final " : "";
+
+    IdType netsRouted = 0, netsCounted = 0;
+    uint64_t routedLen = 0, viasUsed = 0, twoDVias = 0;
+    for (IdType i = 0; i < nets.size(); ++i) {
+        const Net& theNet = nets[i];
+        if (theNet.points.size() < 2) continue;
+        ++netsCounted;
+        if (checkRouted && !allSubNetsRouted(theNet)) continue;
+        ++netsRouted;
+        routedLen += numSegments[i];
+        viasUsed += numVias[i];
+        if (numLayers == 1) twoDVias += countTwoDVias(theNet);
+    }
+
+    CapType maxOverfill = 0;
+    uint64_t maxOverfillReal = 0, totOverfill = 0, totalOverfillReal = 0;
+    for (IdType e = 0; e < edges.size(); ++e) {
+        const CapType curOF = edgeOverflow(e);
+        if (curOF == 0) continue;
+        const uint64_t curOFReal = realOverflow(e);
+        maxOverfill = std::max(maxOverfill, curOF);
+        maxOverfillReal = std::max(maxOverfillReal, curOFReal);
+        totOverfill += curOF;
+        totalOverfillReal += curOFReal;
+    }
+
+    std::cout << prefix << "nets routed " << netsRouted << " ("
+              << percentOf(netsRouted, netsCounted) << "%)" << std::endl;
+    std::cout << prefix << "total length for routed nets " << routedLen << std::endl;
+    // Reals use 5 significant digits from the first full report on.
+    std::cout.precision(5);
+    if (numLayers == 1) {
+        std::cout << prefix << "total number of 2d vias " << twoDVias << std::endl;
+    } else {
+        std::cout << prefix << "total number of vias " << viasUsed << std::endl;
+        std::cout << prefix << "total wirelength " << double(routedLen) + double(viasUsed) * params.viaFactor
+                  << std::endl;
+    }
+    if (final) std::cout << "total HPWL is " << calcHPWL() << std::endl;
+    std::cout << prefix << "number of edges overfull is " << overfullEdges << " ("
+              << percentOf(overfullEdges, nonViaEdges) << "%)" << std::endl;
+    std::cout << prefix << "max normalized overfill is " << maxOverfill << ", real is "
+              << maxOverfillReal << std::endl;
+    std::cout << prefix << "total normalized overfill is " << totalOverflow << " (" << totOverfill
+              << "), real is " << totalOverfillReal;
+    if (inevitableOverflow != 0)
+        std::cout << " ( with inevitable " << uint64_t(inevitableOverflow) + totalOverflow << " )";
+    std::cout << std::endl;
+    std::cout << prefix << "avg overfill is " << perEdge(totalOverflow, nonViaEdges) << std::endl;
+    std::cout << prefix << "VM usage: " << vmUsage() << " MB" << std::endl;
+    std::cout << prefix;
+    printCpuTime(startTime);
+}
+
+void Tarvo::printStatisticsLight() {
+    CapType maxOverfill = 0;
+    for (IdType e = 0; e < edges.size(); ++e) maxOverfill = std::max(maxOverfill, edgeOverflow(e));
+
+    std::cout << "total length for routed nets " << totalSegments << std::endl;
+    if (tiles.size() > 1) {
+        std::cout << "total number of vias " << totalVias << std::endl;
+        std::cout << "total wirelength " << double(totalSegments) + double(totalVias) * params.viaFactor
+                  << std::endl;
+    }
+    const uint64_t overfullPct = nonViaEdges == 0 ? 0 : uint64_t(overfullEdges) * 100 / nonViaEdges;
+    std::cout << "number of edges overfull is " << overfullEdges << " (" << overfullPct << "%)"
+              << std::endl;
+    std::cout << "total overfill is " << totalOverflow;
+    if (inevitableOverflow != 0)
+        std::cout << " ( with inevitable " << uint64_t(inevitableOverflow) + totalOverflow << " )";
+    std::cout << std::endl;
+    std::cout << "max overfill is " << maxOverfill << std::endl;
+    std::cout << "avg overfill is " << perEdge(totalOverflow, nonViaEdges) << std::endl;
+    std::cout << "VM usage: " << vmUsage() << " MB" << std::endl;
+    printCpuTime(startTime);
+}

@@ -1,0 +1,64 @@
+// Edge prices for the path searches: the negotiated-congestion cost, the
+// congestion-blind unit cost, and the Manhattan lower bound of A*.
+
+#include <time.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "Tarvo.h"
+
+namespace {
+
+// Caps a wire edge's price; a NaN (0 times an infinite ratio) caps too.
+inline CostType capped(CostType cost) { return cost < costMax ? cost : costMax; }
+
+}  // namespace
+
+double DLMCost::elapsedCpu() const {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    const int64_t tick = static_cast<int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+    if (tick != cpuReadTick) {
+        cpuReadTick = tick;
+        cpuReading = cpuTime();
+    }
+    return cpuReading - router.startTime;
+}
+
+CostType DLMCost::viaCost() const { return 2.0 * router.params.viaFactor; }
+
+CostType DLMCost::operator()(EdgeType edgeType, HistCostType factor, CapType edgeCap,
+                             CapType edgeNewUsage, HistCostType histCost, LenType) const {
+    if (edgeType == VIA) return viaCost();
+    // An unused edge is never overfull, even without capacity.
+    const double r = edgeNewUsage == 0 ? 0.0 : double(edgeNewUsage) / double(edgeCap);
+    const double hist = histCost;
+    if (r <= 1.0) return capped(edgeBase + hist * r);
+
+    const TarvoParams& params = router.params;
+    if (params.weakCostFunction) {
+        if (r <= 2.0) return capped(edgeBase + hist * r);
+        const double timeTerm = 1.0 + std::tan(elapsedCpu() / 84600.0);
+        return capped(edgeBase + timeTerm * (hist + std::sqrt(double(factor))) * std::log(r));
+    }
+    if (iterations == 0 && !params.readSubNetState) return capped(edgeBase + 2.0 * hist * r);
+    const double timeTerm = 1.0 + std::tan(elapsedCpu() / 84600.0);
+    return capped(edgeBase + timeTerm * (double(factor) + hist) * r);
+}
+
+CostType UnitCost::viaCost() const { return 2.0 * router.params.viaFactor; }
+
+CostType UnitCost::operator()(EdgeType edgeType, HistCostType, CapType, CapType, HistCostType,
+                              LenType) const {
+    return edgeType == VIA ? viaCost() : edgeBase;
+}
+
+CostType Manhattan::operator()(const Point& a, CoordType x, CoordType y, CoordType z,
+                               const CostType& minEdgeCostX, const CostType& minEdgeCostY,
+                               const CostType& minEdgeCostZ) const {
+    const double dx = std::fabs(double(a.x) - double(x));
+    const double dy = std::fabs(double(a.y) - double(y));
+    const double dz = std::fabs(double(a.z) - double(z));
+    return (dx * minEdgeCostX + dy * minEdgeCostY) + dz * minEdgeCostZ;
+}
