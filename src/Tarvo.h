@@ -523,6 +523,27 @@ public:
     void checkNetUnrouted(IdType netId) const;
     uint32_t countTwoDVias(const Net& theNet) const;
 
+    // Maze search (search/maze_search.cpp).
+    struct MazeSetup;
+    struct MazeMove {
+        IdType edge;   // the edge crossed
+        IdType tile;   // the tile reached
+        Point p;       // its coordinates
+        uint8_t axis;  // 0 x, 1 y, 2 z
+    };
+    uint64_t mazePops = 0;  // heap pops of every maze search, for the benchmarks
+    // The moves out of tile t in the order +x, -x, +y, -y, +z, -z, the planar
+    // ones limited to the rectangle; returns how many were written.
+    unsigned gridMoves(IdType tileId, const Point& t, const Point& botleft, const Point& topright,
+                       MazeMove* moves) const;
+    void mazeBendCosts(IdType currTile, const Point& t, CostType (&bend)[3]) const;
+    void unsafeLBWeights(const CostFunction& f, const std::vector<IdType>& prevPath,
+                         MazeSetup& s) const;
+    template <typename Cost>
+    void expandMaze(const Cost& f, const MazeSetup& s);
+    // Subnet routing (route/subnet_routing.cpp).
+    void printUnroutable(SubNetIdType subNetId) const;
+
 private:
     void initTotals();
 };

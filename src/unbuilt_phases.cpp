@@ -7,27 +7,6 @@
 
 
 // Statistics, cost functions, maze search, subnet and initial routing, snapshots
-CostType Tarvo::routeMazeConstrain(SubNetIdType, Point, Point, Point, Point, bool, bool,
-                                   const CostFunction&, CostType, std::vector<IdType>&,
-                                   RouteShape& pathShape, bool, const std::vector<IdType>&) {
-    pathShape = None;
-    return std::numeric_limits<CostType>::max();
-}
-IdType Tarvo::buildReversePath(IdType, std::vector<IdType>&, unsigned&, unsigned&, unsigned&,
-                               unsigned&) const {
-    return noId;
-}
-bool Tarvo::tracePath(IdType, IdType, IdType, CostType&, std::vector<IdType>&, unsigned&,
-                      unsigned&, unsigned&, unsigned&) {
-    return false;
-}
-void Tarvo::doConstrainedDFS(IdType, const Net&, Point, Point, std::vector<IdType>&) const {}
-CostType Tarvo::routeSubNet(SubNetIdType, Point, Point, bool, bool, bool, const CostFunction&,
-                            CostType, bool, const std::vector<IdType>&) {
-    return std::numeric_limits<CostType>::max();
-}
-void Tarvo::routeSubNets(bool, const CostFunction&) {}
-void printShapeStats() {}
 
 // Later phases: inevitable overflow, Steiner trees, rip-up and re-route,
 // restructuring, greedy improvement, layer assignment, outputs, state files

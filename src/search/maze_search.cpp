@@ -1,0 +1,298 @@
+// A* maze search of one subnet on the routing grid, and the walks that turn
+// the search's parent chain and the net's own routing into edge lists.
+
+#include <cstdlib>
+#include <limits>
+#include <set>
+
+#include "Tarvo.h"
+
+namespace {
+
+const CostType noPathCost = std::numeric_limits<CostType>::max();
+
+// Price of putting the net being routed on edge e: the usage passed is the
+// usage after adding it.
+template <typename Cost>
+inline CostType edgePrice(const Tarvo& r, const Cost& f, IdType e) {
+    const Edge& edge = r.edges[e];
+    return f(r.edgeTypes[e], edge.factor, r.edgeCaps[e], CapType(r.edgeUsages[e] + 1),
+             edge.historyCost, edge.BFSCost);
+}
+
+}  // namespace
+
+struct Tarvo::MazeSetup {
+    IdType netId;
+    IdType targetTile;
+    Point target;  // the point the lower bound is measured to
+    Point botleft, topright;
+    CostType minEdgeCostX, minEdgeCostY, minEdgeCostZ;
+    bool useEpsilonLB;
+    bool allowOverflow;
+    CostType maxCost;
+};
+
+unsigned Tarvo::gridMoves(IdType tileId, const Point& t, const Point& botleft,
+                          const Point& topright, MazeMove* moves) const {
+    const std::vector<std::vector<Tile>>& layer = tiles[t.z];
+    const Tile& here = layer[t.y][t.x];
+    const IdType plane = xTiles * yTiles;
+    unsigned n = 0;
+    auto add = [&](IdType edge, IdType tile, int x, int y, int z, uint8_t axis) {
+        if (edge != noId) moves[n++] = MazeMove{edge, tile, Point(x, y, z), axis};
+    };
+    if (t.x < topright.x) add(here.incX, tileId + 1, t.x + 1, t.y, t.z, 0);
+    if (botleft.x < t.x) add(layer[t.y][t.x - 1].incX, tileId - 1, t.x - 1, t.y, t.z, 0);
+    if (t.y < topright.y) add(here.incY, tileId + xTiles, t.x, t.y + 1, t.z, 1);
+    if (botleft.y < t.y) add(layer[t.y - 1][t.x].incY, tileId - xTiles, t.x, t.y - 1, t.z, 1);
+    add(here.incZ, tileId + plane, t.x, t.y, t.z + 1, 2);
+    if (t.z > 0) add(tiles[t.z - 1][t.y][t.x].incZ, tileId - plane, t.x, t.y, t.z - 1, 2);
+    return n;
+}
+
+void Tarvo::mazeBendCosts(IdType currTile, const Point& t, CostType (&bend)[3]) const {
+    const IdType parent = pQ.getParent(currTile);
+    if (parent == noId) return;
+    const IdType plane = xTiles * yTiles;
+    const bool alongX = (parent == currTile + 1 && t.x + 1u < xTiles) ||
+                        (parent + 1 == currTile && t.x > 0);
+    const bool alongY = (parent == currTile + xTiles && t.y + 1u < yTiles) ||
+                        (parent + xTiles == currTile && t.y > 0);
+    const bool alongZ = (parent == currTile + plane && t.z + 1u < tiles.size()) ||
+                        (parent + plane == currTile && t.z > 0);
+    if (alongX)
+        bend[1] = params.bendCost;
+    else if (alongY || alongZ)
+        bend[0] = params.bendCost;
+    else
+        TARVO_ASSERT(0);
+}
+
+// The hot loop. Cost is the concrete functor type, so pricing an edge is a
+// direct call rather than a virtual one.
+template <typename Cost>
+void Tarvo::expandMaze(const Cost& f, const MazeSetup& s) {
+    const SegmentHash& own = nets[s.netId].hashedSegments;
+    MazeMove moves[6];
+    while (!pQ.empty()) {
+        const IdType currTile = pQ.getBestTile();
+        if (currTile == s.targetTile) break;
+        const CostType cost = pQ.getActualCost(currTile);
+        pQ.removeBestTile();
+        ++mazePops;
+        const Point tile = tileIdToXYZ(currTile);
+        CostType bend[3] = {0.0, 0.0, 0.0};  // x, y, z moves; vias never pay
+        if (params.minBends) mazeBendCosts(currTile, tile, bend);
+        const unsigned n = gridMoves(currTile, tile, s.botleft, s.topright, moves);
+        for (unsigned i = 0; i < n; ++i) {
+            const MazeMove& m = moves[i];
+            if (pQ.visited(m.tile) && pQ.getHeapLoc(m.tile) == noId) continue;
+            CostType newCost;
+            if (s.useEpsilonLB && own.contains(m.edge)) {
+                newCost = cost + params.epsilon;
+            } else {
+                if (m.axis != 2 && !s.allowOverflow && edgeUsages[m.edge] >= edgeCaps[m.edge] &&
+                    !own.contains(m.edge))
+                    continue;
+                newCost = cost + edgePrice(*this, f, m.edge);
+            }
+            newCost += bend[m.axis];
+            if (newCost <= s.maxCost) {
+                const CostType distToEnd = lb(s.target, m.p.x, m.p.y, m.p.z, s.minEdgeCostX,
+                                              s.minEdgeCostY, s.minEdgeCostZ);
+                pQ.updateTile(m.tile, distToEnd + newCost, newCost, currTile);
+            }
+        }
+    }
+}
+
+void Tarvo::unsafeLBWeights(const CostFunction& f, const std::vector<IdType>& prevPath,
+                            MazeSetup& s) const {
+    CostType* weight[3] = {&s.minEdgeCostX, &s.minEdgeCostY, &s.minEdgeCostZ};
+    const CostType safe[3] = {s.minEdgeCostX, s.minEdgeCostY, s.minEdgeCostZ};
+    for (CostType* w : weight) *w = noPathCost;
+    for (IdType e : prevPath) {
+        const EdgeType type = edgeTypes[e];
+        if (type != HORIZ && type != VERT && type != VIA) continue;
+        const CostType c = edgePrice(*this, f, e);
+        CostType& w = *weight[type];  // HORIZ, VERT, VIA are 0, 1, 2
+        if (c < w) w = c;
+    }
+    for (int axis = 0; axis < 3; ++axis)
+        if (*weight[axis] == noPathCost) *weight[axis] = safe[axis];
+}
+
+CostType Tarvo::routeMazeConstrain(SubNetIdType SubNetId, Point one, Point two, Point botleft,
+                                   Point topright, bool allowOverflow, bool forceEpsilon,
+                                   const CostFunction& f, CostType maxCost,
+                                   std::vector<IdType>& path, RouteShape& pathShape,
+                                   bool useUnsafeLB, const std::vector<IdType>& prevPath) {
+    const Net& theNet = nets[SubNetId.netId];
+    IdType startTile = pointToTileId(one);
+    MazeSetup s;
+    s.netId = SubNetId.netId;
+    s.targetTile = pointToTileId(two);
+    s.target = two;
+    s.botleft = botleft;
+    s.topright = topright;
+    s.allowOverflow = allowOverflow;
+    s.maxCost = maxCost;
+
+    // Either the net's own edges cost epsilon from a single source, or the
+    // search starts from the whole of the net's routing around the start.
+    s.useEpsilonLB = params.epsilonSharing;
+    if (theNet.gCells.empty()) {
+        s.useEpsilonLB = false;
+    } else if (forceEpsilon) {
+    } else if (!theNet.gCells.contains(s.targetTile)) {
+        s.useEpsilonLB = false;
+    } else if (!theNet.gCells.contains(startTile)) {
+        std::swap(startTile, s.targetTile);
+        s.target = one;
+        s.useEpsilonLB = false;
+    }
+
+    const CostType planarSafe = s.useEpsilonLB ? params.epsilon : 2.0;
+    s.minEdgeCostX = s.minEdgeCostY = planarSafe;
+    s.minEdgeCostZ = s.useEpsilonLB ? params.epsilon : 2 * params.viaFactor;
+    if (useUnsafeLB) unsafeLBWeights(f, prevPath, s);
+
+    pathShape = None;
+    if (s.useEpsilonLB) {
+        pQ.updateTile(startTile, 0.0, 0.0, noId);
+    } else {
+        std::vector<IdType> startTilesDFS;
+        doConstrainedDFS(startTile, theNet, botleft, topright, startTilesDFS);
+        for (IdType t : startTilesDFS) {
+            const Point p = tileIdToXYZ(t);
+            pQ.updateTile(t, lb(s.target, p.x, p.y, p.z, s.minEdgeCostX, s.minEdgeCostY,
+                                s.minEdgeCostZ),
+                          0.0, noId);
+        }
+    }
+
+    if (const DLMCost* dlm = dynamic_cast<const DLMCost*>(&f))
+        expandMaze(*dlm, s);
+    else if (const UnitCost* unit = dynamic_cast<const UnitCost*>(&f))
+        expandMaze(*unit, s);
+    else
+        expandMaze(f, s);
+
+    CostType finalCost = noPathCost;
+    if (pQ.visited(s.targetTile)) {
+        finalCost = pQ.getActualCost(s.targetTile);
+        unsigned hSegs = 0, vSegs = 0, vias = 0, bends = 0;
+        const IdType source = buildReversePath(s.targetTile, path, hSegs, vSegs, vias, bends);
+        if (source != startTile) {
+            CostType pathCost = 0.0;
+            const bool traced =
+                tracePath(SubNetId.netId, startTile, source, pathCost, path, hSegs, vSegs, vias,
+                          bends);
+            TARVO_ASSERT(traced);
+            finalCost += pathCost;
+        }
+        if (bends <= 1)
+            pathShape = Ell;
+        else if (hSegs == unsigned(std::abs(int(one.x) - int(two.x))) &&
+                 vSegs == unsigned(std::abs(int(one.y) - int(two.y))))
+            pathShape = Mono;
+        else
+            pathShape = Astar;
+    }
+    pQ.clear();
+    return finalCost;
+}
+
+void Tarvo::doConstrainedDFS(IdType startTile, const Net& theNet, Point botleft, Point topright,
+                             std::vector<IdType>& contained) const {
+    const Point gridLow(0, 0, 0), gridHigh(xTiles - 1, yTiles - 1, 0);
+    std::vector<IdType> dfsStack(1, startTile);
+    std::set<IdType> visited;
+    MazeMove moves[6];
+    while (!dfsStack.empty()) {
+        const IdType currTile = dfsStack.back();
+        dfsStack.pop_back();
+        if (!visited.insert(currTile).second) continue;
+        const Point t = tileIdToXYZ(currTile);
+        if (botleft.x <= t.x && t.x <= topright.x && botleft.y <= t.y && t.y <= topright.y)
+            contained.push_back(currTile);
+        const unsigned n = gridMoves(currTile, t, gridLow, gridHigh, moves);
+        for (unsigned i = 0; i < n; ++i)
+            if (!visited.count(moves[i].tile) && theNet.hashedSegments.contains(moves[i].edge))
+                dfsStack.push_back(moves[i].tile);
+    }
+}
+
+IdType Tarvo::buildReversePath(IdType endTile, std::vector<IdType>& path, unsigned& hSegs,
+                               unsigned& vSegs, unsigned& vias, unsigned& bends) const {
+    enum Dir { none, horizontal, vertical } prevDir = none;
+    IdType currTile = endTile;
+    for (IdType parent = pQ.getParent(currTile); parent != noId;
+         currTile = parent, parent = pQ.getParent(currTile)) {
+        const Point c = tileIdToXYZ(currTile), p = tileIdToXYZ(parent);
+        const Tile& here = tiles[c.z][c.y][c.x];
+        const Tile& there = tiles[p.z][p.y][p.x];
+        Dir dir = none;
+        if (p.x == c.x + 1) {
+            path.push_back(here.incX);
+            dir = horizontal;
+        } else if (c.x == p.x + 1) {
+            path.push_back(there.incX);
+            dir = horizontal;
+        } else if (p.y == c.y + 1) {
+            path.push_back(here.incY);
+            dir = vertical;
+        } else if (c.y == p.y + 1) {
+            path.push_back(there.incY);
+            dir = vertical;
+        } else if (p.z == c.z + 1) {
+            path.push_back(here.incZ);
+            ++vias;
+        } else if (c.z == p.z + 1) {
+            path.push_back(there.incZ);
+            ++vias;
+        } else {
+            TARVO_ASSERT(0);
+        }
+        if (dir == none) continue;  // vias keep the previous direction
+        if (prevDir != none && prevDir != dir) ++bends;
+        ++(dir == horizontal ? hSegs : vSegs);
+        prevDir = dir;
+    }
+    return currTile;
+}
+
+bool Tarvo::tracePath(IdType netId, IdType startTile, IdType endTile, CostType& pathCost,
+                      std::vector<IdType>& path, unsigned& hSegs, unsigned& vSegs,
+                      unsigned& vias, unsigned& bends) {
+    const SegmentHash& own = nets[netId].hashedSegments;
+    const CostType eps = params.epsilon;
+    const Point end = tileIdToXYZ(endTile);
+    const Point gridLow(0, 0, 0), gridHigh(xTiles - 1, yTiles - 1, 0);
+    MazeMove moves[6];
+    pQ.clear();
+    pQ.updateTile(startTile, 0.0, 0.0, noId);
+    while (!pQ.empty()) {
+        const IdType currTile = pQ.getBestTile();
+        if (currTile == endTile) break;
+        const CostType cost = pQ.getActualCost(currTile);
+        pQ.removeBestTile();
+        const unsigned n = gridMoves(currTile, tileIdToXYZ(currTile), gridLow, gridHigh, moves);
+        for (unsigned i = 0; i < n; ++i) {
+            const MazeMove& m = moves[i];
+            if (!own.contains(m.edge)) continue;
+            if (pQ.visited(m.tile) && pQ.getHeapLoc(m.tile) == noId) continue;
+            const CostType newCost = cost + eps;
+            pQ.updateTile(m.tile, lb(end, m.p.x, m.p.y, m.p.z, eps, eps, eps) + newCost, newCost,
+                          currTile);
+        }
+    }
+    const bool found = pQ.visited(endTile);
+    if (found) {
+        pathCost = pQ.getActualCost(endTile);
+        buildReversePath(endTile, path, hSegs, vSegs, vias, bends);
+    }
+    pQ.clear();
+    return found;
+}

@@ -1,0 +1,214 @@
+// The maze search on small hand-made grids. With UsageCost an empty wire edge
+// costs 3, a via 3, and the default bend penalty is 1 per turn.
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "maze/maze_grid.h"
+
+using maze_test::Grid;
+using maze_test::UsageCost;
+
+namespace {
+
+const CostType noPath = std::numeric_limits<CostType>::max();
+const std::vector<IdType> noPrevPath;
+
+struct SearchResult {
+    CostType cost;
+    std::vector<IdType> path;
+    RouteShape shape;
+};
+
+SearchResult search(Tarvo& r, SubNetIdType id, bool allowOverflow, bool forceEpsilon) {
+    const Net& net = r.nets[id.netId];
+    const SubNet& snet = net.subnets[id.subId];
+    SearchResult res;
+    UsageCost cost;
+    res.cost = r.routeMazeConstrain(id, net.points[snet.one], net.points[snet.two],
+                                    Point(0, 0, 0), Point(r.xTiles, r.yTiles, 0), allowOverflow,
+                                    forceEpsilon, cost, noPath, res.path, res.shape, false,
+                                    noPrevPath);
+    return res;
+}
+
+struct ShapeCase {
+    const char* name;
+    IdType xTiles, yTiles;
+    bool twoPointFiveD;
+    std::vector<std::pair<Point, Point>> blocked;
+    Point one, two;
+    std::vector<Point> expectedCells;  // from the target back to the start
+    CostType expectedCost;
+    RouteShape expectedShape;
+};
+
+TEST(MazeSearch, ShapesOfFoundRoutes) {
+    const std::vector<ShapeCase> cases = {
+        {"straight along x", 4, 3, false, {}, Point(0, 1, 0), Point(3, 1, 0),
+         {Point(3, 1, 0), Point(2, 1, 0), Point(1, 1, 0), Point(0, 1, 0)}, 9.0, Ell},
+        // Both L routes and the staircase through (1,2) are blocked. (1,1) is
+        // reached at the same cost from (1,0) and from (0,1); the search keeps the
+        // parent it saw first, (1,0), whatever the turns that follow cost.
+        {"monotonic staircase", 3, 3, false,
+         {{Point(1, 0, 0), Point(2, 0, 0)}, {Point(0, 1, 0), Point(0, 2, 0)},
+          {Point(1, 1, 0), Point(1, 2, 0)}},
+         Point(0, 0, 0), Point(2, 2, 0),
+         {Point(2, 2, 0), Point(2, 1, 0), Point(1, 1, 0), Point(1, 0, 0), Point(0, 0, 0)},
+         3 + 4 + 4 + 4, Mono},
+        {"forced detour", 3, 2, false, {{Point(1, 0, 0), Point(2, 0, 0)}}, Point(0, 0, 0),
+         Point(2, 0, 0),
+         {Point(2, 0, 0), Point(2, 1, 0), Point(1, 1, 0), Point(1, 0, 0), Point(0, 0, 0)},
+         3 + 4 + 4 + 4, Astar},
+        // Horizontal wires on layer 0, vertical on layer 1; a via does not
+        // break the direction count, so this is one bend.
+        {"two and a half dimensions", 3, 3, true, {}, Point(0, 0, 0), Point(2, 2, 0),
+         {Point(2, 2, 0), Point(2, 2, 1), Point(2, 1, 1), Point(2, 0, 1), Point(2, 0, 0),
+          Point(1, 0, 0), Point(0, 0, 0)},
+         18.0, Ell},
+    };
+    for (const ShapeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Grid g(c.xTiles, c.yTiles, c.twoPointFiveD);
+        for (const auto& b : c.blocked) g.block(g.edge(b.first, b.second));
+        const IdType n = g.addNet({c.one, c.two}, {{0, 1}});
+        const SearchResult res = search(g.r(), SubNetIdType(n, 0), false, true);
+        EXPECT_EQ(res.path, g.walk(c.expectedCells));
+        EXPECT_DOUBLE_EQ(res.cost, c.expectedCost);
+        EXPECT_EQ(res.shape, c.expectedShape);
+        EXPECT_TRUE(g.r().pQ.empty());
+    }
+}
+
+TEST(MazeSearch, SameTileCostsNothing) {
+    Grid g(3, 3);
+    const IdType n = g.addNet({Point(1, 1, 0), Point(1, 1, 0)}, {{0, 1}});
+    const SearchResult res = search(g.r(), SubNetIdType(n, 0), false, true);
+    EXPECT_DOUBLE_EQ(res.cost, 0.0);
+    EXPECT_TRUE(res.path.empty());
+    EXPECT_EQ(res.shape, Ell);
+}
+
+TEST(MazeSearch, NoPathLeavesPathAndShapeEmpty) {
+    Grid g(3, 1);
+    g.block(g.edge(Point(1, 0, 0), Point(2, 0, 0)));
+    const IdType n = g.addNet({Point(0, 0, 0), Point(2, 0, 0)}, {{0, 1}});
+    const SearchResult res = search(g.r(), SubNetIdType(n, 0), false, true);
+    EXPECT_EQ(res.cost, noPath);
+    EXPECT_TRUE(res.path.empty());
+    EXPECT_EQ(res.shape, None);
+    EXPECT_TRUE(g.r().pQ.empty());
+}
+
+// Subnet 1 of net 0 runs from (0,0) to (2,0) on a 3 x 2 grid of capacity 1,
+// whose edge (1,0)-(2,0) is full. Subnet 0 may already lie on that edge.
+struct FullEdgeCase {
+    const char* name;
+    bool netUsesEdge;
+    bool allowOverflow;
+    bool epsilonSharing;
+    std::vector<Point> expectedCells;
+    CostType expectedCost;
+};
+
+TEST(MazeSearch, FullEdgesAndTheNetsOwnEdges) {
+    const std::vector<Point> straight = {Point(2, 0, 0), Point(1, 0, 0), Point(0, 0, 0)};
+    const std::vector<Point> detour = {Point(2, 0, 0), Point(2, 1, 0), Point(1, 1, 0),
+                                       Point(1, 0, 0), Point(0, 0, 0)};
+    const std::vector<FullEdgeCase> cases = {
+        {"refused when the net does not use it", false, false, true, detour, 15.0},
+        {"overflowed when allowed", false, true, true, straight, 3.0 + 4.0},
+        {"own edge at epsilon", true, false, true, straight, 3.0 + 1.0},
+        // Without sharing the own edge is priced with usage + 1 (2 nets + 1).
+        {"own edge priced by the functor", true, false, false, straight, 3.0 + 5.0},
+    };
+    for (const FullEdgeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Grid g(3, 2);
+        g.r().params.epsilonSharing = c.epsilonSharing;
+        const IdType full = g.edge(Point(1, 0, 0), Point(2, 0, 0));
+        const IdType other = g.addNet({Point(1, 0, 0), Point(2, 0, 0)}, {{0, 1}});
+        g.lay(SubNetIdType(other, 0), {Point(1, 0, 0), Point(2, 0, 0)});
+        const IdType n =
+            g.addNet({Point(0, 0, 0), Point(1, 0, 0), Point(2, 0, 0)}, {{1, 2}, {0, 2}});
+        if (c.netUsesEdge) g.lay(SubNetIdType(n, 0), {Point(1, 0, 0), Point(2, 0, 0)});
+        ASSERT_EQ(g.r().edgeUsages[full], c.netUsesEdge ? 2 : 1);
+        const SearchResult res = search(g.r(), SubNetIdType(n, 1), c.allowOverflow, true);
+        EXPECT_EQ(res.path, g.walk(c.expectedCells));
+        EXPECT_DOUBLE_EQ(res.cost, c.expectedCost);
+    }
+}
+
+TEST(MazeSearch, FullViasAreNeverRefused) {
+    Grid g(2, 1, true);
+    const IdType via = g.edge(Point(1, 0, 0), Point(1, 0, 1));
+    g.fill(via);
+    // Layer 1 carries no horizontal wire, so (1,0,1) is reached only by the via.
+    const IdType n = g.addNet({Point(0, 0, 0), Point(1, 0, 1)}, {{0, 1}});
+    const SearchResult res = search(g.r(), SubNetIdType(n, 0), false, true);
+    EXPECT_EQ(res.path,
+              g.walk({Point(1, 0, 1), Point(1, 0, 0), Point(0, 0, 0)}));
+    EXPECT_DOUBLE_EQ(res.cost, 3.0 + 3.0);
+}
+
+// The net already runs down column 2 from (2,0) to (2,2); the new subnet
+// joins (0,1) to (2,2). Without forcing epsilon the search swaps its ends and
+// grows from the net's routing towards (0,1); the traced part of the net's
+// own routing back to (2,2) comes last and costs epsilon.
+TEST(MazeSearch, SearchGrowsFromTheNetsRoutingAroundTheTarget) {
+    const std::vector<Point> column = {Point(2, 0, 0), Point(2, 1, 0), Point(2, 2, 0)};
+    struct Case {
+        bool forceEpsilon;
+        std::vector<Point> expectedCells;
+        CostType expectedCost;
+    };
+    const std::vector<Case> cases = {
+        {false, {Point(0, 1, 0), Point(1, 1, 0), Point(2, 1, 0), Point(2, 2, 0)}, 3 + 3 + 1},
+        // Forced: one source at (0,1), the own edge at epsilon plus a bend.
+        {true, {Point(2, 2, 0), Point(2, 1, 0), Point(1, 1, 0), Point(0, 1, 0)}, 3 + 3 + 1 + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.forceEpsilon ? "forced epsilon" : "swapped ends");
+        Grid g(3, 3);
+        const IdType n =
+            g.addNet({Point(0, 1, 0), Point(2, 0, 0), Point(2, 2, 0)}, {{1, 2}, {0, 2}});
+        g.lay(SubNetIdType(n, 0), column);
+        const SearchResult res = search(g.r(), SubNetIdType(n, 1), false, c.forceEpsilon);
+        EXPECT_EQ(res.path, g.walk(c.expectedCells));
+        EXPECT_DOUBLE_EQ(res.cost, c.expectedCost);
+        EXPECT_EQ(res.shape, Ell);
+    }
+}
+
+// The start (1,0) cannot go straight up, and the target (1,2) is reached only
+// through (1,1). Both detours reach (1,1) with the same estimate; the right
+// one is expanded first, so its offer stands.
+TEST(MazeSearch, EqualEstimateKeepsTheFirstParent) {
+    Grid g(3, 3);
+    g.block(g.edge(Point(1, 0, 0), Point(1, 1, 0)));
+    g.block(g.edge(Point(0, 2, 0), Point(1, 2, 0)));
+    g.block(g.edge(Point(1, 2, 0), Point(2, 2, 0)));
+    const IdType n = g.addNet({Point(1, 0, 0), Point(1, 2, 0)}, {{0, 1}});
+    const SearchResult res = search(g.r(), SubNetIdType(n, 0), false, true);
+    EXPECT_EQ(res.path, g.walk({Point(1, 2, 0), Point(1, 1, 0), Point(2, 1, 0), Point(2, 0, 0),
+                                Point(1, 0, 0)}));
+    EXPECT_DOUBLE_EQ(res.cost, 3 + 4 + 4 + 4);
+}
+
+TEST(MazeSearch, CostLimitPrunesTheSearch) {
+    Grid g(4, 1);
+    const IdType n = g.addNet({Point(0, 0, 0), Point(3, 0, 0)}, {{0, 1}});
+    UsageCost cost;
+    for (CostType maxCost : {8.0, 9.0}) {
+        std::vector<IdType> path;
+        RouteShape shape;
+        const CostType found = g.r().routeMazeConstrain(
+            SubNetIdType(n, 0), Point(0, 0, 0), Point(3, 0, 0), Point(0, 0, 0), Point(3, 0, 0),
+            false, true, cost, maxCost, path, shape, false, noPrevPath);
+        EXPECT_EQ(found, maxCost < 9.0 ? noPath : 9.0);
+        EXPECT_EQ(path.size(), maxCost < 9.0 ? 0u : 3u);
+    }
+}
+
+}  // namespace
