@@ -82,8 +82,5 @@ void Tarvo::doRestructure(const std::vector<unsigned>& theNets) {
 
     fullnetorder.clear();
     fullorder.clear();
-    for (IdType i = 0; i < nets.size(); ++i) {
-        fullnetorder.push_back(i);
-        for (IdType j = 0; j < nets[i].subnets.size(); ++j) fullorder.push_back(SubNetIdType(i, j));
-    }
+    buildWorkingOrders();
 }
