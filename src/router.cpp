@@ -10,10 +10,6 @@
 // The time this file was compiled; the banner names the build.
 #define TARVO_BUILD_STAMP __DATE__ " " __TIME__
 
-const std::string Tarvoversion = "2.0 -- QLM1.0";
-uint32_t iterations = 0;
-uint32_t shapeStats[4][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}};
-
 namespace {
 
 void printBanner() {
