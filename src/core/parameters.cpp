@@ -24,7 +24,7 @@ double toReal(const char* text) { return std::strtod(text, nullptr); }
 
 enum class Arity { None, One, Two, OptionalSeed };
 
-struct OptionSpec {
+struct OptionEntry {
     const char* name;
     Arity arity;
     const char* missingMessage;
@@ -35,7 +35,7 @@ typedef TarvoParams P;
 typedef const char* Arg;
 
 // Matching order matters only for reading; names are distinct.
-const OptionSpec optionTable[] = {
+const OptionEntry optionTable[] = {
     {"-Vemo12Options", Arity::One, "option -Vemo12Options requires an additional argument",
      [](P& p, Arg a, Arg) { p.useVemoParams = true; p.VemoParamsFile = a; }},
     {"-o", Arity::One, "option -o requires an argument", [](P& p, Arg a, Arg) { p.outputFile = a; }},
@@ -130,8 +130,8 @@ const OptionSpec optionTable[] = {
      [](P& p, Arg a, Arg) { p.BFSCostThres = toUnsigned(a); }},
 };
 
-const OptionSpec* findOption(const std::string& name) {
-    for (const OptionSpec& option : optionTable)
+const OptionEntry* findOption(const std::string& name) {
+    for (const OptionEntry& option : optionTable)
         if (name == option.name) return &option;
     return nullptr;
 }
@@ -162,7 +162,7 @@ void TarvoParams::parseCommandLine(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         if (isHelp(arg)) usage(exename, 0);
-        const OptionSpec* option = findOption(arg);
+        const OptionEntry* option = findOption(arg);
         if (!option) fail("unknown commandline option `" + arg + "'", exename);
         const int left = argc - 1 - i;
         switch (option->arity) {
