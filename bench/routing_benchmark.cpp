@@ -15,11 +15,6 @@
 
 #include "Tarvo.h"
 
-// The run driver defines these next to main, outside the library. Weak, so
-// that a definition in the library, if one moves there, takes precedence.
-__attribute__((weak)) uint32_t iterations = 0;
-__attribute__((weak)) uint32_t shapeStats[4][4] = {};
-
 namespace {
 
 struct DesignSize {
