@@ -186,7 +186,8 @@ void TarvoParams::parseCommandLine(int argc, char** argv) {
                 break;
             }
         }
-        if (harshness > 100) fail("Please specify a percentage between 0 and 100, inclusive.", exename);
+        if (harshness > 100)
+            fail("Please specify a percentage between 0 and 100, inclusive.", exename);
     }
 }
 
