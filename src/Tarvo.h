@@ -477,9 +477,18 @@ public:
     // The tiles that count net points: the routing grid's, or in three
     // dimensions the full grid's until initialization makes it the routing grid.
     TileGrid& pointCountTiles();
-    // Real-grid gcell of every pin as buildNet counted it, so that clearNet
-    // takes each count off where it was added even after the node moved.
-    std::vector<std::vector<Point>> pinGCells;
+    // Per-pin tables, flat in net and pin order: net i's pins are entries
+    // pinStart[i] to pinStart[i+1]-1. Pins never change after reading, so a
+    // pin's node is looked up by name once (indexPins) and not per use.
+    std::vector<IdType> pinStart;
+    std::vector<IdType> pinNodes;
+    // Real-grid gcell of every pin as buildNet counted it (z = noLayer when
+    // not counted), so that clearNet takes each count off where it was added
+    // even after the node moved.
+    std::vector<Point> pinGCells;
+    static constexpr CoordType noLayer = 0xFFFF;
+    void indexPins();
+    IdType pinNode(IdType netId, IdType pinId) const;
 
     // Real-grid occupancy (grid/real_grid.cpp).
     LenType realEdgeLength(IdType realEdgeId) const;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
+#include <unordered_map>
 
 #include "Tarvo.h"
 
@@ -22,11 +24,34 @@ LenType clampToGrid(double v, LenType start, uint64_t span) {
 
 }  // namespace
 
+void Tarvo::indexPins() {
+    if (pinStart.empty()) pinStart.push_back(0);
+    const IdType indexed = IdType(pinStart.size() - 1);
+    if (indexed == nets.size()) return;
+    // Hashing the names once is far cheaper than a tree walk per pin.
+    std::unordered_map<std::string_view, IdType> nodeIndex(nodeNameToIdx.size());
+    for (const auto& entry : nodeNameToIdx) nodeIndex.emplace(entry.first, entry.second);
+    for (IdType netId = indexed; netId < nets.size(); ++netId) {
+        for (const Pin& pin : nets[netId].pins) {
+            const auto it = nodeIndex.find(pin.nodeName);
+            TARVO_ASSERT(it != nodeIndex.end());
+            pinNodes.push_back(it->second);
+        }
+        pinStart.push_back(IdType(pinNodes.size()));
+    }
+    pinGCells.resize(pinNodes.size(), Point(0, 0, noLayer));
+}
+
+IdType Tarvo::pinNode(IdType netId, IdType pinId) const {
+    if (netId + 1 < pinStart.size()) return pinNodes[pinStart[netId] + pinId];
+    const auto it = nodeNameToIdx.find(nets[netId].pins[pinId].nodeName);
+    TARVO_ASSERT(it != nodeNameToIdx.end());
+    return it->second;
+}
+
 Tarvo::PinLoc Tarvo::getPinLoc(IdType netId, IdType pinId) const {
     const Pin& pin = nets[netId].pins[pinId];
-    const auto it = nodeNameToIdx.find(pin.nodeName);
-    TARVO_ASSERT(it != nodeNameToIdx.end());
-    const Node& node = nodes[it->second];
+    const Node& node = nodes[pinNode(netId, pinId)];
     const Shape& outline = node.shapes[0];
     // Centre plus offset, rounded half up to a whole database unit.
     const double pinX = std::floor(((outline.width * 0.5 + outline.lowerLeftX) + pin.offsetX) + 0.5);
@@ -48,18 +73,15 @@ TileGrid& Tarvo::pointCountTiles() {
 }
 
 unsigned Tarvo::buildNet(IdType netId) {
+    indexPins();
     Net& theNet = nets[netId];
-    if (pinGCells.size() < nets.size()) pinGCells.resize(nets.size());
-    std::vector<Point>& counted = pinGCells[netId];
-    counted.clear();
-    counted.reserve(theNet.pins.size());
     theNet.points.reserve(theNet.pins.size());
     for (IdType pinId = 0; pinId < theNet.pins.size(); ++pinId) {
         const Point p = pinLocToPoint(netId, pinId);
         theNet.points.push_back(p);
         TARVO_ASSERT(p.z < realtiles.size());
         ++realtiles[p.z][p.y][p.x].numPoints;
-        counted.push_back(p);
+        pinGCells[pinStart[netId] + pinId] = p;
     }
     std::sort(theNet.points.begin(), theNet.points.end());
     theNet.points.erase(std::unique(theNet.points.begin(), theNet.points.end()),
@@ -101,13 +123,15 @@ void Tarvo::clearNet(IdType netId) {
 
     // The pins may have moved since the net was built; take the counts off
     // where building put them.
-    if (netId < pinGCells.size()) {
-        for (const Point& p : pinGCells[netId]) {
+    if (netId + 1 < pinStart.size()) {
+        for (IdType k = pinStart[netId]; k < pinStart[netId + 1]; ++k) {
+            const Point p = pinGCells[k];
+            if (p.z == noLayer) continue;
             TARVO_ASSERT(p.z < realtiles.size());
             TARVO_ASSERT(realtiles[p.z][p.y][p.x].numPoints > 0);
             --realtiles[p.z][p.y][p.x].numPoints;
+            pinGCells[k].z = noLayer;
         }
-        pinGCells[netId].clear();
     }
 
     theNet.points.clear();
