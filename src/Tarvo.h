@@ -456,14 +456,24 @@ public:
     // Each subsystem adds the private helpers it needs in its own block below.
 
     // [input helpers]
-    // Open-addressing index of node names (slot -> node index), so that the
-    // readers look up millions of names without walking the ordered map.
+    // Open-addressing index of node names, so that the readers look up
+    // millions of names without walking the ordered map. Short names are
+    // copied into their slot, so that a look-up reads one slot and no node.
     // It agrees with nodeNameToIdx (the last node of a name wins) and is
     // dropped when parsing ends.
-    std::vector<IdType> nodeNameSlots;
+    struct alignas(32) NodeNameSlot {  // two to a cache line
+        IdType node;     // noId when the slot is empty
+        uint8_t length;  // name length; longNodeName when only the node holds it
+        char name[27];
+    };
+    static const uint8_t longNodeName = 0xFF;
+    std::vector<NodeNameSlot> nodeNameSlots;
     IdType indexedNodes = 0;
+    bool repeatedNodeNames = false;  // some name is shared by several nodes
     void indexNodeNames();
     IdType findNode(std::string_view name) const;  // noId when no node has the name
+    IdType findListedNode(size_t position, std::string_view name) const;
+    bool slotHolds(const NodeNameSlot& slot, std::string_view name) const;
     void buildNodeNameMap();
     void checkPinNodes(const std::string& netsFile) const;
     void checkBlockageShapes(const std::string& routeFile) const;

@@ -68,7 +68,7 @@ void Tarvo::parseInput(const std::string& auxFilename) {
     if (routeFile.empty()) inputError(auxFilename, "no routing-resources file (.route) is listed");
     if (!netsFile.empty()) checkPinNodes(netsFile);
     checkBlockageShapes(routeFile);
-    std::vector<IdType>().swap(nodeNameSlots);  // only needed while reading
+    std::vector<NodeNameSlot>().swap(nodeNameSlots);  // only needed while reading
     indexedNodes = 0;
 }
 

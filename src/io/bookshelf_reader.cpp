@@ -1,5 +1,6 @@
 #include "io/bookshelf_reader.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -21,6 +22,13 @@ inline bool isLineBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c 
 inline bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 }  // namespace
+
+void adviseHugePages(const void* data, size_t bytes) {
+    const uintptr_t hugePage = uintptr_t(1) << 21;
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(data) + hugePage - 1) & ~(hugePage - 1);
+    const uintptr_t last = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(hugePage - 1);
+    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
 
 void inputError(const std::string& file, const std::string& what) {
     std::cout << "Error in `" << file << "': " << what << std::endl;

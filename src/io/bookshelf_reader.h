@@ -83,6 +83,17 @@ private:
     unsigned lastTokenLine = 1;
 };
 
+// Reserves room for a large vector of records. Its storage is advised to be
+// backed by huge pages where the system allows it: filling millions of
+// records otherwise takes one page fault per 4 KiB, which costs more than the
+// reading itself.
+void adviseHugePages(const void* data, size_t bytes);
+template <typename T>
+void reserveRecords(std::vector<T>& records, size_t count) {
+    records.reserve(count);
+    adviseHugePages(records.data(), records.capacity() * sizeof(T));
+}
+
 // Messages for input errors that are not tied to one reader position.
 [[noreturn]] void inputError(const std::string& file, const std::string& what);
 [[noreturn]] void inputErrorAtLine(const std::string& file, unsigned line,

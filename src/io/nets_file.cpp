@@ -18,11 +18,11 @@ void Tarvo::parseInputNets(const std::string& filename) {
         numPins = in.readUnsigned("the pin count");
 
         const size_t room = nets.size() + in.reserveBound(numNets);
-        nets.reserve(room);
-        numSegments.reserve(room);
-        numVias.reserve(room);
-        netNames.reserve(room);
-        netIds.reserve(room);
+        reserveRecords(nets, room);
+        reserveRecords(numSegments, room);
+        reserveRecords(numVias, room);
+        reserveRecords(netNames, room);
+        reserveRecords(netIds, room);
 
         for (uint32_t i = 0; i < numNets; ++i) {
             const std::string_view keyword = in.nextToken();

@@ -2,7 +2,10 @@
 // of the router uses; the readers look names up millions of times, so they
 // use a flat open-addressing table over the node names instead.
 
+#include <cstring>
+
 #include "Tarvo.h"
+#include "io/bookshelf_reader.h"
 
 namespace {
 
@@ -14,17 +17,34 @@ inline uint64_t hashName(std::string_view name) {
 
 }  // namespace
 
+bool Tarvo::slotHolds(const NodeNameSlot& slot, std::string_view name) const {
+    if (slot.length == longNodeName) return nodes[slot.node].name == name;
+    return slot.length == name.size() && std::memcmp(slot.name, name.data(), name.size()) == 0;
+}
+
 void Tarvo::indexNodeNames() {
     if (indexedNodes == nodes.size() && !nodeNameSlots.empty()) return;
     size_t slots = 16;
     while (slots < 2 * nodes.size()) slots *= 2;
-    nodeNameSlots.assign(slots, noId);
+    NodeNameSlot empty;
+    empty.node = noId;
+    empty.length = 0;
+    reserveRecords(nodeNameSlots, slots);
+    nodeNameSlots.assign(slots, empty);
+    repeatedNodeNames = false;
     const size_t mask = slots - 1;
     for (IdType i = 0; i < nodes.size(); ++i) {
-        size_t s = hashName(nodes[i].name) & mask;
-        while (nodeNameSlots[s] != noId && nodes[nodeNameSlots[s]].name != nodes[i].name)
-            s = (s + 1) & mask;
-        nodeNameSlots[s] = i;  // a repeated name maps to its last node
+        const std::string& name = nodes[i].name;
+        size_t s = hashName(name) & mask;
+        for (; nodeNameSlots[s].node != noId; s = (s + 1) & mask) {
+            if (!slotHolds(nodeNameSlots[s], name)) continue;
+            repeatedNodeNames = true;
+            break;
+        }
+        NodeNameSlot& slot = nodeNameSlots[s];
+        slot.node = i;  // a repeated name maps to its last node
+        slot.length = name.size() <= sizeof(slot.name) ? static_cast<uint8_t>(name.size()) : longNodeName;
+        if (slot.length != longNodeName) std::memcpy(slot.name, name.data(), name.size());
     }
     indexedNodes = static_cast<IdType>(nodes.size());
 }
@@ -33,9 +53,19 @@ IdType Tarvo::findNode(std::string_view name) const {
     if (nodeNameSlots.empty()) return noId;
     const size_t mask = nodeNameSlots.size() - 1;
     for (size_t s = hashName(name) & mask;; s = (s + 1) & mask) {
-        const IdType id = nodeNameSlots[s];
-        if (id == noId || nodes[id].name == name) return id;
+        const NodeNameSlot& slot = nodeNameSlots[s];
+        if (slot.node == noId) return noId;
+        if (slotHolds(slot, name)) return slot.node;
     }
+}
+
+// Placement files normally list the nodes in nodes-file order, so the node
+// at the line's own position is tried first; that shortcut is only sound
+// while every name is unique.
+IdType Tarvo::findListedNode(size_t position, std::string_view name) const {
+    if (!repeatedNodeNames && position < nodes.size() && nodes[position].name == name)
+        return static_cast<IdType>(position);
+    return findNode(name);
 }
 
 void Tarvo::buildNodeNameMap() {

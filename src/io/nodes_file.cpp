@@ -15,10 +15,9 @@ NodeType nodeTypeOf(std::string_view restOfLine) {
     return MOVEABLE;
 }
 
-// Looks a node up; a name no node has ends the run. The shapes and solution
-// readers print the name on a line of its own first.
-IdType requireNode(const Tarvo& router, BookshelfReader& in, std::string_view name, bool echoName) {
-    const IdType id = router.findNode(name);
+// The node found for a name; a name no node has ends the run. The shapes and
+// solution readers print the name on a line of its own first.
+IdType checkedNode(BookshelfReader& in, IdType id, std::string_view name, bool echoName) {
     if (id != noId) return id;
     if (echoName) std::cout << name << std::endl;
     in.fail("no node of the nodes file is named " + quoted(name));
@@ -37,7 +36,7 @@ void Tarvo::parseInputNodes(const std::string& filename) {
         in.keyword("NumTerminals");
         numTerminals = in.readUnsigned("the terminal count");
         const unsigned terminalsLine = in.tokenLine();
-        nodes.reserve(nodes.size() + in.reserveBound(numNodes));
+        reserveRecords(nodes, nodes.size() + in.reserveBound(numNodes));
 
         for (uint32_t i = 0; i < numNodes; ++i) {
             const std::string_view name = in.nextToken();
@@ -81,7 +80,7 @@ void Tarvo::parseInputShapes(const std::string& filename) {
         for (uint32_t m = 0; m < numNonRect; ++m) {
             const std::string_view name = in.nextToken();
             if (name.empty()) in.failShort(m, numNonRect, "non-rectangular nodes");
-            Node& node = nodes[requireNode(*this, in, name, true)];
+            Node& node = nodes[checkedNode(in, findNode(name), name, true)];
             in.skipSeparator();
             const uint32_t numShapes = in.readUnsigned("the shape count");
             node.shapes.reserve(node.shapes.size() + in.reserveBound(numShapes));
@@ -110,7 +109,7 @@ void Tarvo::parseInputPL(const std::string& filename) {
         for (size_t i = 0; i < numNodes; ++i) {
             const std::string_view name = in.nextToken();
             if (name.empty()) in.failShort(i, numNodes, "placement lines");
-            Node& node = nodes[requireNode(*this, in, name, false)];
+            Node& node = nodes[checkedNode(in, findListedNode(i, name), name, false)];
             node.shapes[0].lowerLeftX = in.readCoordinate("the x coordinate");
             node.shapes[0].lowerLeftY = in.readCoordinate("the y coordinate");
             in.nextTokenOnLine("the separator");
@@ -135,7 +134,7 @@ void Tarvo::parseInputPLSol(const std::string& filename) {
     for (size_t i = 0; i < numNodes; ++i) {
         const std::string_view name = in.nextToken();
         if (name.empty()) in.failShort(i, numNodes, "placement lines");
-        Node& node = nodes[requireNode(*this, in, name, true)];
+        Node& node = nodes[checkedNode(in, findListedNode(i, name), name, true)];
         node.shapes[0].lowerLeftX = in.readCoordinate("the x coordinate");
         node.shapes[0].lowerLeftY = in.readCoordinate("the y coordinate");
         in.skipLine();

@@ -1,0 +1,78 @@
+// Reading speed and memory: generates a Bookshelf design (by default about
+// 1M nodes, 1M nets and 4M pins) into a temporary directory, reads it with
+// parseInput and reports the CPU seconds of reading and the peak resident
+// memory of the process.
+//
+// Usage: parse_benchmark [nodes [nets]]
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "Tarvo.h"
+#include "bookshelf_generator.h"
+
+// The run driver defines the router's globals next to main, outside the
+// library. Weak, so that a definition in the library takes precedence.
+__attribute__((weak)) uint32_t iterations = 0;
+__attribute__((weak)) uint32_t shapeStats[4][4] = {};
+
+namespace {
+
+// Peak resident set size in MiB (VmHWM).
+double peakMemoryMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmHWM:") {
+            double kib = 0.0;
+            status >> kib;
+            return kib / 1024.0;
+        }
+        status.ignore(1 << 10, '\n');
+    }
+    return 0.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bench::DesignSize size;
+    if (argc > 1) size.nodes = static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 10));
+    if (argc > 2) size.nets = static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10));
+
+    char dirTemplate[] = "/tmp/tarvo_parse_bench_XXXXXX";
+    if (!mkdtemp(dirTemplate)) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    bench::Generator generator(dirTemplate, "synth", size);
+    const double genStart = cpuTime();
+    const std::string aux = generator.write();
+    const double genTime = cpuTime() - genStart;
+    const double memBefore = peakMemoryMiB();
+
+    TarvoParams params;
+    params.PLSolFile = generator.solutionPath();
+    Tarvo router(params, cpuTime());
+    const double start = cpuTime();
+    router.parseInput(aux);
+    const double parseTime = cpuTime() - start;
+    const double memPeak = peakMemoryMiB();
+
+    uint64_t pins = 0;
+    for (const Net& net : router.nets) pins += net.pins.size();
+    std::cout << "\nparse benchmark: " << router.nodes.size() << " nodes, " << router.nets.size()
+              << " nets, " << pins << " pins (generated in " << genTime << " s)\n"
+              << "  parseInput CPU time : " << parseTime << " s\n"
+              << "  peak memory (VmHWM) : " << memPeak << " MiB (" << memBefore
+              << " MiB before reading)" << std::endl;
+
+    for (const std::string& file : generator.files()) std::remove(file.c_str());
+    rmdir(dirTemplate);
+    return 0;
+}
