@@ -44,13 +44,10 @@ void Tarvo::rejectUnsupportedInit() const {
 
 // For every node, the ascending nets with a pin on it (for placement updates).
 void Tarvo::indexNodeNets() {
+    indexPins();
     nodeIdToNetIdx.assign(nodes.size(), std::vector<IdType>());
     for (IdType i = 0; i < nets.size(); ++i)
-        for (const Pin& pin : nets[i].pins) {
-            const auto it = nodeNameToIdx.find(pin.nodeName);
-            TARVO_ASSERT(it != nodeNameToIdx.end());
-            nodeIdToNetIdx[it->second].push_back(i);
-        }
+        for (IdType p = 0; p < nets[i].pins.size(); ++p) nodeIdToNetIdx[pinNode(i, p)].push_back(i);
     for (auto& netList : nodeIdToNetIdx)
         netList.erase(std::unique(netList.begin(), netList.end()), netList.end());
 }

@@ -10,10 +10,9 @@ namespace {
 
 void appendEdge(std::vector<Edge>& edgeList, std::vector<EdgeType>& types,
                 std::vector<CapType>& caps, IdType tile1, IdType tile2, EdgeType type, CapType cap) {
-    Edge edge;
-    edge.tile1 = tile1;
-    edge.tile2 = tile2;
-    edgeList.push_back(edge);
+    edgeList.emplace_back();
+    edgeList.back().tile1 = tile1;
+    edgeList.back().tile2 = tile2;
     types.push_back(type);
     caps.push_back(cap);
 }
