@@ -192,8 +192,7 @@ uint16_t BookshelfReader::readUnsigned16(const char* what) {
     return static_cast<uint16_t>(parseUnsigned(what, std::numeric_limits<uint16_t>::max()));
 }
 
-double BookshelfReader::readReal(const char* what) {
-    const std::string_view token = requireToken(what);
+double BookshelfReader::parseReal(std::string_view token, const char* what) const {
     const char* first = token.data();
     const char* last = first + token.size();
     if (first != last && *first == '+') ++first;
@@ -204,10 +203,13 @@ double BookshelfReader::readReal(const char* what) {
     return value;
 }
 
+double BookshelfReader::readReal(const char* what) { return parseReal(requireToken(what), what); }
+
 double BookshelfReader::readCoordinate(const char* what) {
-    const double value = readReal(what);
+    const std::string_view token = requireToken(what);
+    const double value = parseReal(token, what);
     if (std::fabs(value) >= 2147483648.0)
-        fail(std::string(what) + " " + std::to_string(value) + " is outside the 32-bit coordinate range");
+        fail(std::string(what) + " " + quoted(token) + " is outside the 32-bit coordinate range");
     return value;
 }
 
@@ -225,6 +227,7 @@ size_t BookshelfReader::reserveBound(uint64_t count) const {
 bool BookshelfReader::onlyCommentsRemain() {
     for (;;) {
         skipBlanks();
+        lastTokenLine = line;  // where anything left over starts
         if (peek() != '#') return peek() == EOF;
         skipLine();
     }

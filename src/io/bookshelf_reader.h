@@ -71,6 +71,7 @@ private:
     int peek();     // next character or EOF
     void skipBlanks();
     uint64_t parseUnsigned(const char* what, uint64_t maxValue);
+    double parseReal(std::string_view token, const char* what) const;
     [[noreturn]] void failEnd(const char* what) const;
 
     std::string filePath;

@@ -51,12 +51,12 @@ void Tarvo::parseInputNodes(const std::string& filename) {
             if (node.type == TERMINAL_NI) ++fixedNITerminals;
             nodes.push_back(std::move(node));
         }
+        if (!in.onlyCommentsRemain())
+            in.fail("more node lines than NumNodes (" + std::to_string(numNodes) + ")");
         if (fixedTerminals + fixedNITerminals != numTerminals)
             in.failAtLine(terminalsLine, "NumTerminals is " + std::to_string(numTerminals) + " but " +
                                              std::to_string(fixedTerminals + fixedNITerminals) +
                                              " node lines are terminals");
-        if (!in.onlyCommentsRemain())
-            in.fail("more node lines than NumNodes (" + std::to_string(numNodes) + ")");
     }
     buildNodeNameMap();
     indexNodeNames();

@@ -1,0 +1,110 @@
+#pragma once
+// Helpers of the reader tests: a temporary copy of the small valid benchmark
+// (tests/fixtures/input/small) with chosen edits, and in-process reading with
+// standard output captured.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Tarvo.h"
+
+namespace inputtest {
+
+const std::vector<std::string> smallFiles = {"small.aux", "small.nodes", "small.nets",
+                                             "small.pl",  "small.solution.pl", "small.scl",
+                                             "small.shapes", "small.route"};
+
+inline std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+inline void writeText(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+// One edit of a fixture file: the first occurrence of `from' becomes `to'.
+struct Edit {
+    std::string file, from, to;
+};
+
+// A temporary directory, removed with everything in it.
+class TempDir {
+public:
+    TempDir() {
+        char name[] = "/tmp/tarvo_input_test_XXXXXX";
+        if (mkdtemp(name)) dir = name;
+    }
+    ~TempDir() {
+        if (!dir.empty()) std::system(("rm -rf '" + dir + "'").c_str());
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return dir; }
+    std::string file(const std::string& name) const { return dir + "/" + name; }
+    void write(const std::string& name, const std::string& text) const { writeText(file(name), text); }
+
+private:
+    std::string dir;
+};
+
+// A copy of the small benchmark with the edits applied. Every `from' must
+// occur in its file, so that an edit cannot silently miss.
+class SmallBenchmark : public TempDir {
+public:
+    explicit SmallBenchmark(const std::vector<Edit>& edits = {}) {
+        for (const std::string& name : smallFiles)
+            write(name, readText(std::string(TARVO_FIXTURES) + "/input/small/" + name));
+        for (const Edit& edit : edits) {
+            std::string text = readText(file(edit.file));
+            const size_t at = text.find(edit.from);
+            EXPECT_NE(at, std::string::npos) << edit.file << " has no `" << edit.from << "'";
+            if (at == std::string::npos) continue;
+            text.replace(at, edit.from.size(), edit.to);
+            write(edit.file, text);
+        }
+    }
+    std::string aux() const { return file("small.aux"); }
+    std::string solution() const { return file("small.solution.pl"); }
+};
+
+inline TarvoParams paramsWithSolution(const std::string& solutionFile) {
+    TarvoParams params;
+    params.PLSolFile = solutionFile;
+    return params;
+}
+
+// Runs `read' with standard output captured; returns the output.
+template <typename Read>
+std::string captured(Read read) {
+    testing::internal::CaptureStdout();
+    read();
+    return testing::internal::GetCapturedStdout();
+}
+
+inline bool hasLine(const std::string& out, const std::string& line) {
+    std::istringstream in(out);
+    for (std::string l; std::getline(in, l);)
+        if (l == line) return true;
+    return false;
+}
+
+inline size_t countOf(const std::string& text, const std::string& piece) {
+    size_t n = 0;
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+    return n;
+}
+
+}  // namespace inputtest
