@@ -16,11 +16,12 @@ namespace {
 using namespace routing_test;
 
 const std::string tinyAux = examplePath("tiny/tiny.aux");
+const std::string tinyPl = examplePath("tiny/tiny.pl");
 
 std::unique_ptr<Tarvo> routeTiny(std::vector<std::string>& printed) {
     EXPECT_TRUE(std::ifstream(tinyAux).good()) << tinyAux << " is missing";
     if (!std::ifstream(tinyAux).good()) return nullptr;
-    std::vector<std::string> args = {"Tarvo", tinyAux};
+    std::vector<std::string> args = {"Tarvo", tinyAux, "-plSol", tinyPl};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(&a[0]);
     CoutCapture out;
@@ -123,7 +124,7 @@ TEST(TinyExample, InitialRoutingRoutesEverySubnetAndCountsAgree) {
 }
 
 TEST(TinyExample, RunsThroughTheWholeProgram) {
-    const TarvoRun run = runTarvo({tinyAux});
+    const TarvoRun run = runTarvo({tinyAux, "-plSol", tinyPl});
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_TRUE(run.hasLine("***Initial routing***"));
     EXPECT_TRUE(run.hasLine("Route shape statistics:"));
