@@ -550,10 +550,27 @@ public:
         Point p;       // its coordinates
         uint8_t axis;  // 0 x, 1 y, 2 z
     };
+    // A routing tile as the searches read it: its edges in the order +x, -x,
+    // +y, -y, +z, -z (noId where there is none) and its coordinates.
+    struct MazeTile {
+        IdType edge[6];
+        Point p;
+    };
     uint64_t mazePops = 0;  // heap pops of every maze search, for the benchmarks
-    // The moves out of tile t in the order +x, -x, +y, -y, +z, -z, the planar
+    // Flat copy of the routing grid's tiles, indexed by tile id; rebuilt when
+    // the routing grid is replaced. Whoever edits tile links in place calls
+    // invalidateMazeTable.
+    mutable std::vector<MazeTile> mazeTiles;
+    mutable const Tile* mazeTableBase = nullptr;
+    mutable IdType mazeTableEdges = 0;
+    // Scratch of the searches, kept to spare an allocation per search.
+    mutable BitBoard mazeSeen;
+    mutable std::vector<IdType> mazeStack, mazeSources;
+    void ensureMazeTable() const;
+    void invalidateMazeTable();
+    // The moves out of a tile in the order +x, -x, +y, -y, +z, -z, the planar
     // ones limited to the rectangle; returns how many were written.
-    unsigned gridMoves(IdType tileId, const Point& t, const Point& botleft, const Point& topright,
+    unsigned gridMoves(IdType tileId, const Point& botleft, const Point& topright,
                        MazeMove* moves) const;
     void mazeBendCosts(IdType currTile, const Point& t, CostType (&bend)[3]) const;
     void unsafeLBWeights(const CostFunction& f, const std::vector<IdType>& prevPath,

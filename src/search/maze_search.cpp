@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 #include <limits>
-#include <set>
 
 #include "Tarvo.h"
 
@@ -33,38 +32,58 @@ struct Tarvo::MazeSetup {
     CostType maxCost;
 };
 
-unsigned Tarvo::gridMoves(IdType tileId, const Point& t, const Point& botleft,
-                          const Point& topright, MazeMove* moves) const {
-    const std::vector<std::vector<Tile>>& layer = tiles[t.z];
-    const Tile& here = layer[t.y][t.x];
+void Tarvo::ensureMazeTable() const {
+    const Tile* base = tiles.empty() || tiles[0].empty() ? nullptr : tiles[0][0].data();
+    const IdType numTiles = xTiles * yTiles * IdType(tiles.size());
+    if (base == mazeTableBase && numTiles == mazeTiles.size() && edges.size() == mazeTableEdges)
+        return;
+    mazeTableBase = base;
+    mazeTableEdges = IdType(edges.size());
+    mazeTiles.assign(numTiles, MazeTile());
+    mazeSeen.resize(numTiles);
+    for (IdType z = 0; z < tiles.size(); ++z)
+        for (IdType y = 0; y < yTiles; ++y)
+            for (IdType x = 0; x < xTiles; ++x) {
+                const Tile& here = tiles[z][y][x];
+                MazeTile& mt = mazeTiles[xyzToTileId(x, y, z)];
+                mt.edge[0] = here.incX;
+                mt.edge[1] = x > 0 ? tiles[z][y][x - 1].incX : noId;
+                mt.edge[2] = here.incY;
+                mt.edge[3] = y > 0 ? tiles[z][y - 1][x].incY : noId;
+                mt.edge[4] = here.incZ;
+                mt.edge[5] = z > 0 ? tiles[z - 1][y][x].incZ : noId;
+                mt.p = Point(x, y, z);
+            }
+}
+
+void Tarvo::invalidateMazeTable() { mazeTableBase = nullptr; mazeTiles.clear(); }
+
+inline unsigned Tarvo::gridMoves(IdType tileId, const Point& botleft, const Point& topright,
+                                MazeMove* moves) const {
+    const MazeTile& mt = mazeTiles[tileId];
+    const Point& t = mt.p;
     const IdType plane = xTiles * yTiles;
     unsigned n = 0;
-    auto add = [&](IdType edge, IdType tile, int x, int y, int z, uint8_t axis) {
-        if (edge != noId) moves[n++] = MazeMove{edge, tile, Point(x, y, z), axis};
+    auto add = [&](unsigned dir, IdType tile, int x, int y, int z, uint8_t axis) {
+        if (mt.edge[dir] != noId) moves[n++] = MazeMove{mt.edge[dir], tile, Point(x, y, z), axis};
     };
-    if (t.x < topright.x) add(here.incX, tileId + 1, t.x + 1, t.y, t.z, 0);
-    if (botleft.x < t.x) add(layer[t.y][t.x - 1].incX, tileId - 1, t.x - 1, t.y, t.z, 0);
-    if (t.y < topright.y) add(here.incY, tileId + xTiles, t.x, t.y + 1, t.z, 1);
-    if (botleft.y < t.y) add(layer[t.y - 1][t.x].incY, tileId - xTiles, t.x, t.y - 1, t.z, 1);
-    add(here.incZ, tileId + plane, t.x, t.y, t.z + 1, 2);
-    if (t.z > 0) add(tiles[t.z - 1][t.y][t.x].incZ, tileId - plane, t.x, t.y, t.z - 1, 2);
+    if (t.x < topright.x) add(0, tileId + 1, t.x + 1, t.y, t.z, 0);
+    if (botleft.x < t.x) add(1, tileId - 1, t.x - 1, t.y, t.z, 0);
+    if (t.y < topright.y) add(2, tileId + xTiles, t.x, t.y + 1, t.z, 1);
+    if (botleft.y < t.y) add(3, tileId - xTiles, t.x, t.y - 1, t.z, 1);
+    add(4, tileId + plane, t.x, t.y, t.z + 1, 2);
+    add(5, tileId - plane, t.x, t.y, t.z - 1, 2);
     return n;
 }
 
 void Tarvo::mazeBendCosts(IdType currTile, const Point& t, CostType (&bend)[3]) const {
     const IdType parent = pQ.getParent(currTile);
     if (parent == noId) return;
-    const IdType plane = xTiles * yTiles;
-    const bool alongX = (parent == currTile + 1 && t.x + 1u < xTiles) ||
-                        (parent + 1 == currTile && t.x > 0);
-    const bool alongY = (parent == currTile + xTiles && t.y + 1u < yTiles) ||
-                        (parent + xTiles == currTile && t.y > 0);
-    const bool alongZ = (parent == currTile + plane && t.z + 1u < tiles.size()) ||
-                        (parent + plane == currTile && t.z > 0);
-    if (alongX)
-        bend[1] = params.bendCost;
-    else if (alongY || alongZ)
+    const Point& from = mazeTiles[parent].p;
+    if (from.x == t.x)  // entered along y or through a via
         bend[0] = params.bendCost;
+    else if (from.y == t.y && from.z == t.z)
+        bend[1] = params.bendCost;
     else
         TARVO_ASSERT(0);
 }
@@ -81,10 +100,9 @@ void Tarvo::expandMaze(const Cost& f, const MazeSetup& s) {
         const CostType cost = pQ.getActualCost(currTile);
         pQ.removeBestTile();
         ++mazePops;
-        const Point tile = tileIdToXYZ(currTile);
         CostType bend[3] = {0.0, 0.0, 0.0};  // x, y, z moves; vias never pay
-        if (params.minBends) mazeBendCosts(currTile, tile, bend);
-        const unsigned n = gridMoves(currTile, tile, s.botleft, s.topright, moves);
+        if (params.minBends) mazeBendCosts(currTile, mazeTiles[currTile].p, bend);
+        const unsigned n = gridMoves(currTile, s.botleft, s.topright, moves);
         for (unsigned i = 0; i < n; ++i) {
             const MazeMove& m = moves[i];
             if (pQ.visited(m.tile) && pQ.getHeapLoc(m.tile) == noId) continue;
@@ -128,6 +146,7 @@ CostType Tarvo::routeMazeConstrain(SubNetIdType SubNetId, Point one, Point two, 
                                    const CostFunction& f, CostType maxCost,
                                    std::vector<IdType>& path, RouteShape& pathShape,
                                    bool useUnsafeLB, const std::vector<IdType>& prevPath) {
+    ensureMazeTable();
     const Net& theNet = nets[SubNetId.netId];
     IdType startTile = pointToTileId(one);
     MazeSetup s;
@@ -162,10 +181,11 @@ CostType Tarvo::routeMazeConstrain(SubNetIdType SubNetId, Point one, Point two, 
     if (s.useEpsilonLB) {
         pQ.updateTile(startTile, 0.0, 0.0, noId);
     } else {
-        std::vector<IdType> startTilesDFS;
+        std::vector<IdType>& startTilesDFS = mazeSources;
+        startTilesDFS.clear();
         doConstrainedDFS(startTile, theNet, botleft, topright, startTilesDFS);
         for (IdType t : startTilesDFS) {
-            const Point p = tileIdToXYZ(t);
+            const Point& p = mazeTiles[t].p;
             pQ.updateTile(t, lb(s.target, p.x, p.y, p.z, s.minEdgeCostX, s.minEdgeCostY,
                                 s.minEdgeCostZ),
                           0.0, noId);
@@ -206,22 +226,26 @@ CostType Tarvo::routeMazeConstrain(SubNetIdType SubNetId, Point one, Point two, 
 
 void Tarvo::doConstrainedDFS(IdType startTile, const Net& theNet, Point botleft, Point topright,
                              std::vector<IdType>& contained) const {
+    ensureMazeTable();
     const Point gridLow(0, 0, 0), gridHigh(xTiles - 1, yTiles - 1, 0);
-    std::vector<IdType> dfsStack(1, startTile);
-    std::set<IdType> visited;
+    std::vector<IdType>& dfsStack = mazeStack;
+    BitBoard& visited = mazeSeen;
+    dfsStack.assign(1, startTile);
     MazeMove moves[6];
     while (!dfsStack.empty()) {
         const IdType currTile = dfsStack.back();
         dfsStack.pop_back();
-        if (!visited.insert(currTile).second) continue;
-        const Point t = tileIdToXYZ(currTile);
+        if (visited.isBitSet(currTile)) continue;
+        visited.setBit(currTile);
+        const Point& t = mazeTiles[currTile].p;
         if (botleft.x <= t.x && t.x <= topright.x && botleft.y <= t.y && t.y <= topright.y)
             contained.push_back(currTile);
-        const unsigned n = gridMoves(currTile, t, gridLow, gridHigh, moves);
+        const unsigned n = gridMoves(currTile, gridLow, gridHigh, moves);
         for (unsigned i = 0; i < n; ++i)
-            if (!visited.count(moves[i].tile) && theNet.hashedSegments.contains(moves[i].edge))
+            if (!visited.isBitSet(moves[i].tile) && theNet.hashedSegments.contains(moves[i].edge))
                 dfsStack.push_back(moves[i].tile);
     }
+    visited.clear();
 }
 
 IdType Tarvo::buildReversePath(IdType endTile, std::vector<IdType>& path, unsigned& hSegs,
@@ -266,6 +290,7 @@ IdType Tarvo::buildReversePath(IdType endTile, std::vector<IdType>& path, unsign
 bool Tarvo::tracePath(IdType netId, IdType startTile, IdType endTile, CostType& pathCost,
                       std::vector<IdType>& path, unsigned& hSegs, unsigned& vSegs,
                       unsigned& vias, unsigned& bends) {
+    ensureMazeTable();
     const SegmentHash& own = nets[netId].hashedSegments;
     const CostType eps = params.epsilon;
     const Point end = tileIdToXYZ(endTile);
@@ -278,7 +303,7 @@ bool Tarvo::tracePath(IdType netId, IdType startTile, IdType endTile, CostType& 
         if (currTile == endTile) break;
         const CostType cost = pQ.getActualCost(currTile);
         pQ.removeBestTile();
-        const unsigned n = gridMoves(currTile, tileIdToXYZ(currTile), gridLow, gridHigh, moves);
+        const unsigned n = gridMoves(currTile, gridLow, gridHigh, moves);
         for (unsigned i = 0; i < n; ++i) {
             const MazeMove& m = moves[i];
             if (!own.contains(m.edge)) continue;
