@@ -515,7 +515,6 @@ public:
     void buildRoutingEdges();
     void buildFullEdges(bool skipEmpty);
     // Capacities (grid/capacities.cpp).
-    void checkCapacitySums() const;
     CapType pinBlockage(IdType x1, IdType y1, IdType x2, IdType y2) const;
     void sumCapsIntoRoutingGrid();
     // Initialization steps in the order doInit runs them (grid/initialization.cpp).
