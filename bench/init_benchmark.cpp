@@ -3,6 +3,8 @@
 // doInit one by one and reports CPU seconds and peak resident memory (VmHWM)
 // after each. Usage: init_benchmark [-twoPointFiveD | -threeD]
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -102,9 +104,16 @@ void generateDesign(Tarvo& r) {
 
 struct StepResult {
     std::string name;
-    double cpu;
+    double cpu, sys;
     long hwmKb, rssKb;
 };
+
+// System CPU seconds alone (page faults of fresh memory land here).
+double sysTime() {
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) * 1e-6;
+}
 
 }  // namespace
 
@@ -119,9 +128,10 @@ int main(int argc, char** argv) {
 
     std::vector<StepResult> results;
     const auto step = [&](const std::string& name, const std::function<void()>& run) {
-        const double start = cpuTime();
+        const double start = cpuTime(), startSys = sysTime();
         run();
-        results.push_back({name, cpuTime() - start, statusKb("VmHWM:"), statusKb("VmRSS:")});
+        results.push_back({name, cpuTime() - start, sysTime() - startSys, statusKb("VmHWM:"),
+                           statusKb("VmRSS:")});
     };
     IdType totalSubNets = 0, singlePointNets = 0;
     step("generate design (parsed benchmark)", [&] { generateDesign(r); });
@@ -141,12 +151,13 @@ int main(int argc, char** argv) {
     step("report", [&] { r.printInitReport(totalSubNets, singlePointNets); });
 
     double initCpu = 0.0;
-    std::printf("\n%-36s %10s %12s %12s\n", "step", "CPU s", "VmHWM MB", "VmRSS MB");
+    std::printf("\n%-36s %8s %8s %10s %10s\n", "step", "CPU s", "of it sys", "VmHWM MB",
+                "VmRSS MB");
     for (size_t i = 0; i < results.size(); ++i) {
         const StepResult& s = results[i];
         if (i > 0) initCpu += s.cpu;
-        std::printf("%-36s %10.2f %12.1f %12.1f\n", s.name.c_str(), s.cpu, s.hwmKb / 1024.0,
-                    s.rssKb / 1024.0);
+        std::printf("%-36s %8.2f %8.2f %10.1f %10.1f\n", s.name.c_str(), s.cpu, s.sys,
+                    s.hwmKb / 1024.0, s.rssKb / 1024.0);
     }
     std::printf("initialization CPU (without generation): %.2f s; peak VmHWM: %.1f MB\n", initCpu,
                 results.back().hwmKb / 1024.0);

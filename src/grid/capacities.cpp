@@ -3,7 +3,6 @@
 // blockage; in the flattened modes the layers are summed into the routing grid.
 
 #include <cmath>
-#include <cstdlib>
 #include <iostream>
 #include <limits>
 
@@ -123,6 +122,7 @@ void Tarvo::sumCapsIntoRoutingGrid() {
         sums[edgeId] += fulledgeCaps[i];
     }
     for (IdType e = 0; e < edges.size(); ++e) {
+        // The routing-resources reader refuses layer sums beyond 16 bits.
         TARVO_ASSERT(sums[e] <= numeric_limits<CapType>::max());
         edgeCaps[e] = CapType(sums[e]);
         if (edgeCaps[e] != 0 || edgeTypes[e] == VIA) continue;
@@ -131,30 +131,5 @@ void Tarvo::sumCapsIntoRoutingGrid() {
             tiles[0][p.y][p.x].incX = noId;
         else
             tiles[vertLayer][p.y][p.x].incY = noId;
-    }
-}
-
-// The flattened modes add up the tracks of every layer into one 16-bit
-// capacity per routing edge; a benchmark whose sum cannot fit is refused, as
-// is a layer with capacity but no track pitch.
-void Tarvo::checkCapacitySums() const {
-    uint64_t horizSum = 0, vertSum = 0;
-    for (IdType z = 0; z < numLayers; ++z) {
-        const unsigned pitch = unsigned(minWidths[z]) + minSpacings[z];
-        if (vertCaps[z] == 0 && horizCaps[z] == 0) continue;
-        if (pitch == 0) {
-            std::cout << "Error: layer " << z + 1
-                      << " has a routing capacity but a wire width plus spacing of 0" << std::endl;
-            std::exit(1);
-        }
-        horizSum += horizCaps[z] / pitch;
-        vertSum += vertCaps[z] / pitch;
-    }
-    const uint64_t worst = std::max(horizSum, vertSum);
-    if (!params.threeD && worst > numeric_limits<CapType>::max()) {
-        std::cout << "Error: the layers add up to " << worst
-                  << " tracks per gcell edge, more than the 65535 a routing edge can hold"
-                  << std::endl;
-        std::exit(1);
     }
 }

@@ -33,13 +33,11 @@ void Tarvo::doInit() {
 
 // Runs that could never get a routing grid are refused before any work.
 void Tarvo::rejectUnsupportedInit() const {
-    if (params.elevateBuffers) {
-        std::cout << "Error: option -ElevateBuffers is not supported: such a run would have no "
-                     "routing grid."
-                  << std::endl;
-        std::exit(1);
-    }
-    checkCapacitySums();
+    if (!params.elevateBuffers) return;
+    std::cout << "Error: option -ElevateBuffers is not supported: such a run would have no "
+                 "routing grid."
+              << std::endl;
+    std::exit(1);
 }
 
 // For every node, the ascending nets with a pin on it (for placement updates).

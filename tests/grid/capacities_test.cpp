@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <sstream>
 
@@ -146,39 +145,6 @@ TEST(Capacities, ThreeDimensionsKeepZeroEdgesLinked) {
     EXPECT_EQ(r->fulltiles[0][0][0].incX, 0u);
     EXPECT_EQ(r->fulledgeCaps[0], 0u);
     EXPECT_EQ(r->fulledgeCaps[1], 10u);
-}
-
-TEST(CapacitiesDeathTest, SumsBeyondSixteenBitsAreRefused) {
-    for (GridMode mode : {GridMode::TwoD, GridMode::TwoPointFiveD}) {
-        auto r = makeRouter(3, 2, 3, 40, 40, mode);
-        r->horizCaps = {40000, 0, 40000};
-        r->vertCaps = {0, 40000, 0};
-        r->minSpacings.assign(3, 0);
-        EXPECT_EXIT(
-            {
-                dup2(STDERR_FILENO, STDOUT_FILENO);
-                r->checkCapacitySums();
-            },
-            testing::ExitedWithCode(1), "80000 tracks per gcell edge, more than the 65535");
-    }
-    // Each layer alone fits a 16-bit capacity in three dimensions.
-    auto r = makeRouter(3, 2, 3, 40, 40, GridMode::ThreeD);
-    r->horizCaps = {40000, 0, 40000};
-    r->minSpacings.assign(3, 0);
-    r->checkCapacitySums();
-}
-
-TEST(CapacitiesDeathTest, LayerWithCapacityButNoPitchIsRefused) {
-    auto r = makeRouter(3, 2, 2, 40, 40, GridMode::ThreeD);
-    r->horizCaps = {0, 20};
-    r->minWidths = {0, 0};
-    r->minSpacings = {0, 0};
-    EXPECT_EXIT(
-        {
-            dup2(STDERR_FILENO, STDOUT_FILENO);
-            r->checkCapacitySums();
-        },
-        testing::ExitedWithCode(1), "layer 2 has a routing capacity but a wire width plus spacing of 0");
 }
 
 }  // namespace
