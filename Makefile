@@ -28,7 +28,12 @@ test-release: release
 test-asan: asan
 	ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
 
-test: test-release test-asan
+# Both suites run even when the first has failures; the target fails if either did.
+test: release asan
+	@status=0; \
+	ctest --test-dir $(RELEASE_DIR) --output-on-failure -j $(JOBS) || status=1; \
+	ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS) || status=1; \
+	exit $$status
 
 # Every bench/*_benchmark.cpp is a program measuring one phase; other files
 # under bench/ are helpers (generators) and are not run here.
