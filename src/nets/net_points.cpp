@@ -75,6 +75,8 @@ TileGrid& Tarvo::pointCountTiles() {
 unsigned Tarvo::buildNet(IdType netId) {
     indexPins();
     Net& theNet = nets[netId];
+    // Building twice without clearing would count every pin twice.
+    TARVO_ASSERT(theNet.points.size() == 0 && theNet.subnets.size() == 0);
     theNet.points.reserve(theNet.pins.size());
     for (IdType pinId = 0; pinId < theNet.pins.size(); ++pinId) {
         const Point p = pinLocToPoint(netId, pinId);

@@ -215,6 +215,10 @@ TEST(NetPointsDeathTest, BrokenInvariantsStop) {
     {
         auto r = make(GridMode::TwoD);
         EXPECT_DEATH(r->clearNet(1), failedCondition("netId < nets.size()"));
+        r->routableNets += r->buildNet(0) > 0;
+        EXPECT_DEATH(r->buildNet(0),
+                     failedCondition("theNet.points.size() == 0 && theNet.subnets.size() == 0"));
+        r->clearNet(0);
         r->nodes[1].pinLayer = 2;
         EXPECT_DEATH(r->buildNet(0), failedCondition("p.z < realtiles.size()"));
     }

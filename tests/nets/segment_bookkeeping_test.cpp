@@ -272,6 +272,11 @@ TEST(SegmentBookkeepingDeathTest, BrokenInvariantsStop) {
     EXPECT_DEATH(r->ripUpSegment(a, 2),
                  failedCondition("pos != edges[edgeId].subnets.end() && *pos == subNetId"));
 
+    // A usage that cannot grow any further must not wrap around.
+    r->edgeUsages[3] = 65535;
+    EXPECT_DEATH(r->addSegment(a, 3),
+                 failedCondition("usage < std::numeric_limits<CapType>::max()"));
+
     // The subnet lost the edge from its own list behind the bookkeeping's back.
     r->nets[0].subnets[0].segments.clear();
     EXPECT_DEATH(r->ripUpSegment(a, 5),

@@ -112,3 +112,12 @@ TEST(SubnetDecomposition, RestructureRebuildsMovedNetsAndRenewsTheOrders) {
     EXPECT_EQ(r->tiles[0][0][0].numPoints, 1u);
     EXPECT_EQ(r->tiles[0][0][1].numPoints, 0u);
 }
+
+TEST(SubnetDecompositionDeathTest, MorePointsThanSubnetIdsCanNameStop) {
+    TarvoParams params;
+    Tarvo r(params, 0.0);
+    r.nets.resize(1);
+    for (uint32_t i = 0; i <= 65536; ++i)
+        r.nets[0].points.push_back(Point(CoordType(i % 256), CoordType(i / 256), 0));
+    EXPECT_DEATH(r.buildSubNetsMST(0), failedCondition("n <= maxPoints"));
+}

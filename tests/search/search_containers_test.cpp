@@ -186,4 +186,8 @@ TEST(CrazyPQueueDeathTest, PreconditionsStop) {
     EXPECT_DEATH(q.getHeapLoc(2), "dataValid.isBitSet\\(tileId\\)");
     EXPECT_DEATH(q.getParent(2), "dataValid.isBitSet\\(tileId\\)");
     EXPECT_DEATH(q.getActualCost(2), "dataValid.isBitSet\\(tileId\\)");
+    // A closed tile has no heap position to sift from.
+    q.updateTile(1, 4.0, 0.0, 0xFFFFFFFFu);
+    q.removeBestTile();
+    EXPECT_DEATH(q.updateTile(1, 3.0, 0.0, 0xFFFFFFFFu), "entry.heapLoc < heap.size\\(\\)");
 }
