@@ -20,17 +20,30 @@ struct CapTally {
 
 // Tracks a layer offers across a boundary piece with `freeLen` of `fullLen`
 // units free; a partly blocked piece scales the layer capacity by its free
-// share before dividing by the track pitch.
-CapType tracksOf(CapType layerCap, unsigned pitch, LenType freeLen, LenType fullLen) {
+// share before dividing by the track pitch. Blocked pieces are counted; only
+// vertical ones count as intermediates.
+CapType edgeTracks(CapType layerCap, unsigned pitch, LenType freeLen, LenType fullLen,
+                   bool vertical, CapTally& tally) {
+    unsigned& zeroCount = vertical ? tally.countVZero : tally.countHZero;
     if (freeLen == fullLen) return CapType(layerCap / pitch);
+    ++tally.countModified;
+    if (freeLen == 0) {
+        ++zeroCount;
+        return 0;
+    }
     const unsigned scaled = unsigned(double(layerCap) * double(freeLen) / double(fullLen));
-    return CapType(scaled / pitch);
+    const CapType tracks = CapType(scaled / pitch);
+    if (vertical) ++tally.countMiddle;
+    if (tracks == 0) ++zeroCount;
+    return tracks;
 }
 
 }  // namespace
 
-// Estimated tracks taken by the pins of two gcells, over all layers.
-CapType Tarvo::pinBlockage(IdType x1, IdType y1, IdType x2, IdType y2) const {
+// Estimated tracks taken by the pins of two gcells, over all layers; only the
+// second and third layers give tracks up to pins.
+CapType Tarvo::pinBlockage(IdType z, IdType x1, IdType y1, IdType x2, IdType y2) const {
+    if (!(params.pinBlockageFactor > 0) || (z != 1 && z != 2)) return 0;
     double blocked = 0.0;
     for (IdType m = 0; m < numLayers; ++m)
         blocked += std::ceil(params.pinBlockageFactor * realtiles[m][y1][x1].numPoints) +
@@ -40,7 +53,6 @@ CapType Tarvo::pinBlockage(IdType x1, IdType y1, IdType x2, IdType y2) const {
 
 unsigned Tarvo::normalizeCaps() {
     CapTally tally;
-    const bool pinBlock = params.pinBlockageFactor > 0;
     for (IdType z = 0; z < numLayers; ++z) {
         if (vertCaps[z] == 0) continue;
         const unsigned pitch = unsigned(minWidths[z]) + minSpacings[z];
@@ -52,21 +64,9 @@ unsigned Tarvo::normalizeCaps() {
                 TARVO_ASSERT(realedgeTypes[realedgeId] == HORIZ);
                 TARVO_ASSERT(routingedgeId != numeric_limits<IdType>::max());
                 TARVO_ASSERT(fulledgeTypes[routingedgeId] == VERT);
-                const LenType freeLen = realedgeCaps[realedgeId];
-                if (freeLen == 0) {
-                    fulledgeCaps[routingedgeId] = 0;
-                    ++tally.countModified;
-                    ++tally.countVZero;
-                    continue;
-                }
-                CapType C = tracksOf(vertCaps[z], pitch, freeLen, tileWidth);
-                if (freeLen != tileWidth) {
-                    ++tally.countModified;
-                    ++tally.countMiddle;
-                    if (C == 0) ++tally.countVZero;
-                }
-                if (pinBlock && (z == 1 || z == 2))
-                    C = CapType(C - std::min(C, pinBlockage(i, k, i, k - 1)));
+                CapType C = edgeTracks(vertCaps[z], pitch, realedgeCaps[realedgeId], tileWidth,
+                                       true, tally);
+                if (C > 0) C = CapType(C - std::min(C, pinBlockage(z, i, k, i, k - 1)));
                 fulledgeCaps[routingedgeId] = C;
                 tally.totalEdgeCap += C;
             }
@@ -82,20 +82,9 @@ unsigned Tarvo::normalizeCaps() {
                 TARVO_ASSERT(realedgeTypes[realedgeId] == VERT);
                 TARVO_ASSERT(routingedgeId != numeric_limits<IdType>::max());
                 TARVO_ASSERT(fulledgeTypes[routingedgeId] == HORIZ);
-                const LenType freeLen = realedgeCaps[realedgeId];
-                if (freeLen == 0) {
-                    fulledgeCaps[routingedgeId] = 0;
-                    ++tally.countModified;
-                    ++tally.countHZero;
-                    continue;
-                }
-                CapType C = tracksOf(horizCaps[z], pitch, freeLen, tileHeight);
-                if (freeLen != tileHeight) {
-                    ++tally.countModified;
-                    if (C == 0) ++tally.countHZero;
-                }
-                if (pinBlock && (z == 1 || z == 2))
-                    C = CapType(C - std::min(C, pinBlockage(i, k, i - 1, k)));
+                CapType C = edgeTracks(horizCaps[z], pitch, realedgeCaps[realedgeId], tileHeight,
+                                       false, tally);
+                if (C > 0) C = CapType(C - std::min(C, pinBlockage(z, i, k, i - 1, k)));
                 fulledgeCaps[routingedgeId] = C;
                 tally.totalEdgeCap += C;
             }

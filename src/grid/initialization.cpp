@@ -43,7 +43,11 @@ void Tarvo::rejectUnsupportedInit() const {
 // For every node, the ascending nets with a pin on it (for placement updates).
 void Tarvo::indexNodeNets() {
     indexPins();
+    std::vector<IdType> pinsOnNode(nodes.size(), 0);
+    for (IdType i = 0; i < nets.size(); ++i)
+        for (IdType p = 0; p < nets[i].pins.size(); ++p) ++pinsOnNode[pinNode(i, p)];
     nodeIdToNetIdx.assign(nodes.size(), std::vector<IdType>());
+    for (IdType n = 0; n < nodes.size(); ++n) nodeIdToNetIdx[n].reserve(pinsOnNode[n]);
     for (IdType i = 0; i < nets.size(); ++i)
         for (IdType p = 0; p < nets[i].pins.size(); ++p) nodeIdToNetIdx[pinNode(i, p)].push_back(i);
     for (auto& netList : nodeIdToNetIdx)
