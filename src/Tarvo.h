@@ -515,7 +515,7 @@ public:
     void buildRoutingEdges();
     void buildFullEdges(bool skipEmpty);
     // Capacities (grid/capacities.cpp).
-    CapType pinBlockage(IdType x1, IdType y1, IdType x2, IdType y2) const;
+    CapType pinBlockage(IdType z, IdType x1, IdType y1, IdType x2, IdType y2) const;
     void sumCapsIntoRoutingGrid();
     // Initialization steps in the order doInit runs them (grid/initialization.cpp).
     void rejectUnsupportedInit() const;
