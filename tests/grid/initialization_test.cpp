@@ -156,4 +156,17 @@ TEST(InitializationEndToEnd, DebugCapModeStopsAfterTheInitializationReport) {
     EXPECT_EQ(lines.back(), "***Tarvo Initialized***");
 }
 
+TEST(InitializationEndToEnd, BufferElevationStopsBeforeAnyGrid) {
+    const std::string dir = std::string(TARVO_BENCHMARKS) + "/serv/";
+    for (const char* option : {"-ElevateBuffers", "-elevateBuffers"}) {
+        const TarvoRun run =
+            runTarvo({dir + "serv.aux", "-plSol", dir + "serv.solution.pl", option});
+        EXPECT_EQ(run.status, 1) << option;
+        EXPECT_TRUE(run.hasLine("Error: option -ElevateBuffers is not supported: such a run "
+                                "would have no routing grid."))
+            << run.out;
+        EXPECT_EQ(run.out.find("building 'real' grid"), std::string::npos) << option;
+    }
+}
+
 }  // namespace
