@@ -110,7 +110,7 @@ void measureTimeTerm(const Tarvo& router) {
     const double free = nanosPerCall(calls, [&](unsigned i) {
         return cost(HORIZ, 2.0f, 40, CapType(1 + (i & 7)), 1.0f, 1);
     });
-    const double clockRead = nanosPerCall(calls / 10, [](unsigned) { return cpuTime(); });
+    const double clockRead = nanosPerCall(calls / 100, [](unsigned) { return cpuTime(); });
     iterations = savedIterations;
     std::cout << "overfull edge price:   " << overfull << " ns (free edge " << free
               << " ns, one CPU-time read " << clockRead << " ns)\n";
