@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <climits>
-#include <regex>
 
 #include "input_fixture.h"
 
@@ -251,14 +250,23 @@ TEST(ReadRealBenchmarks, AllParseWithTheirPublishedCounts) {
         SCOPED_TRACE(design);
         const std::string dir = std::string(TARVO_BENCHMARKS) + "/" + design + "/";
         const std::string stats = readText(dir + design + ".stats.json");
-        auto number = [&](const std::string& key) {
-            std::smatch m;
-            const std::regex re("\"" + key + "\": (\\d+)");
-            EXPECT_TRUE(std::regex_search(stats, m, re)) << key;
-            return m.empty() ? 0ul : std::stoul(m[1]);
+        // The numbers after "key": in the statistics file; a list gives several.
+        auto numbers = [&](const std::string& key, size_t count) {
+            std::vector<unsigned long> values;
+            size_t at = stats.find("\"" + key + "\":");
+            EXPECT_NE(at, std::string::npos) << key;
+            while (at != std::string::npos && values.size() < count) {
+                at = stats.find_first_of("0123456789", at);
+                if (at == std::string::npos) break;
+                size_t end = 0;
+                values.push_back(std::stoul(stats.substr(at), &end));
+                at += end;
+            }
+            values.resize(count);
+            return values;
         };
-        std::smatch grid;
-        ASSERT_TRUE(std::regex_search(stats, grid, std::regex("\"grid\": \\[\\s*(\\d+),\\s*(\\d+),\\s*(\\d+)")));
+        auto number = [&](const std::string& key) { return numbers(key, 1)[0]; };
+        const std::vector<unsigned long> grid = numbers("grid", 3);
 
         Tarvo router(paramsWithSolution(dir + design + ".solution.pl"), 0.0);
         captured([&] { router.parseInput(dir + design + ".aux"); });
@@ -274,9 +282,9 @@ TEST(ReadRealBenchmarks, AllParseWithTheirPublishedCounts) {
         EXPECT_EQ(router.rows.size(), number("rows"));
         EXPECT_EQ(ni, number("terminal_NI"));
         EXPECT_EQ(blockages, number("blockage_nodes"));
-        EXPECT_EQ(router.xTiles, std::stoul(grid[1]));
-        EXPECT_EQ(router.yTiles, std::stoul(grid[2]));
-        EXPECT_EQ(router.numLayers, std::stoul(grid[3]));
+        EXPECT_EQ(router.xTiles, grid[0]);
+        EXPECT_EQ(router.yTiles, grid[1]);
+        EXPECT_EQ(router.numLayers, grid[2]);
         EXPECT_EQ(router.tileWidth, number("tile"));
     }
 }
