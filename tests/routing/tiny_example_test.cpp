@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
@@ -129,6 +132,38 @@ TEST(TinyExample, RunsThroughTheWholeProgram) {
     EXPECT_TRUE(run.hasLine("***Initial routing***"));
     EXPECT_TRUE(run.hasLine("Route shape statistics:"));
     EXPECT_TRUE(run.out.find("final nets routed ") != std::string::npos);
+}
+
+// The overflow report written after the first routing carries the same
+// die-unit total as the statistics printed right after it.
+TEST(TinyExample, OverflowReportAfterInitialRoutingMatchesTheStatistics) {
+    char dirTemplate[] = "/tmp/tarvo_routing_XXXXXX";
+    const std::string dir = mkdtemp(dirTemplate);
+    const TarvoRun run = runTarvo({tinyAux, "-plSol", tinyPl, "-writeCongestion"}, dir);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::string reportPath = dir + "/cong_after_initial.dat";
+    std::ifstream report(reportPath);
+    ASSERT_TRUE(report.good()) << reportPath;
+    std::string line, total;
+    size_t edgeLines = 0;
+    while (std::getline(report, line)) {
+        if (line.compare(0, 2, "( ") == 0) ++edgeLines;
+        if (line.compare(0, 18, "totalModOverflow: ") == 0) total = line.substr(18);
+    }
+    const std::vector<std::string> lines = run.lines();
+    const auto routing = std::find(lines.begin(), lines.end(), "***Initial routing***");
+    const auto overfill = std::find_if(routing, lines.end(), [](const std::string& l) {
+        return l.compare(0, 29, "total normalized overfill is ") == 0;
+    });
+    ASSERT_NE(overfill, lines.end());
+    EXPECT_EQ(overfill->substr(overfill->find("real is ") + 8), total);
+    const auto overfull = std::find_if(routing, lines.end(), [](const std::string& l) {
+        return l.compare(0, 28, "number of edges overfull is ") == 0;
+    });
+    ASSERT_NE(overfull, lines.end());
+    EXPECT_EQ(overfull->substr(28, overfull->find(' ', 28) - 28), std::to_string(edgeLines));
+    std::remove(reportPath.c_str());
+    rmdir(dir.c_str());
 }
 
 }  // namespace
