@@ -5,6 +5,7 @@
 //
 // Usage: parse_benchmark [nodes [nets]]
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -38,6 +39,24 @@ double peakMemoryMiB() {
     return 0.0;
 }
 
+// User and system CPU seconds and minor page faults so far: on virtual
+// machines the page faults of filling the records can cost as much as the
+// reading, so the report shows them apart.
+struct Usage {
+    double user = 0.0, system = 0.0;
+    long faults = 0;
+};
+
+Usage usageNow() {
+    struct rusage r;
+    getrusage(RUSAGE_SELF, &r);
+    Usage u;
+    u.user = r.ru_utime.tv_sec + r.ru_utime.tv_usec * 1e-6;
+    u.system = r.ru_stime.tv_sec + r.ru_stime.tv_usec * 1e-6;
+    u.faults = r.ru_minflt;
+    return u;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,16 +78,20 @@ int main(int argc, char** argv) {
     TarvoParams params;
     params.PLSolFile = generator.solutionPath();
     Tarvo router(params, cpuTime());
+    const Usage before = usageNow();
     const double start = cpuTime();
     router.parseInput(aux);
     const double parseTime = cpuTime() - start;
+    const Usage after = usageNow();
     const double memPeak = peakMemoryMiB();
 
     uint64_t pins = 0;
     for (const Net& net : router.nets) pins += net.pins.size();
     std::cout << "\nparse benchmark: " << router.nodes.size() << " nodes, " << router.nets.size()
               << " nets, " << pins << " pins (generated in " << genTime << " s)\n"
-              << "  parseInput CPU time : " << parseTime << " s\n"
+              << "  parseInput CPU time : " << parseTime << " s (user " << after.user - before.user
+              << " s, system " << after.system - before.system << " s, "
+              << after.faults - before.faults << " minor page faults)\n"
               << "  peak memory (VmHWM) : " << memPeak << " MiB (" << memBefore
               << " MiB before reading)" << std::endl;
 
