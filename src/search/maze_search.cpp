@@ -45,7 +45,7 @@ void Tarvo::ensureMazeTable() const {
         for (IdType y = 0; y < yTiles; ++y)
             for (IdType x = 0; x < xTiles; ++x) {
                 const Tile& here = tiles[z][y][x];
-                MazeTile& mt = mazeTiles[xyzToTileId(x, y, z)];
+                MazeTile& mt = mazeTiles[x + xTiles * (y + yTiles * z)];
                 mt.edge[0] = here.incX;
                 mt.edge[1] = x > 0 ? tiles[z][y][x - 1].incX : noId;
                 mt.edge[2] = here.incY;
@@ -76,13 +76,21 @@ inline unsigned Tarvo::gridMoves(IdType tileId, const Point& botleft, const Poin
     return n;
 }
 
+// The parent is read from its id alone: loading its record would cost a
+// cache miss per expansion.
 void Tarvo::mazeBendCosts(IdType currTile, const Point& t, CostType (&bend)[3]) const {
     const IdType parent = pQ.getParent(currTile);
     if (parent == noId) return;
-    const Point& from = mazeTiles[parent].p;
-    if (from.x == t.x)  // entered along y or through a via
+    const IdType plane = xTiles * yTiles;
+    const bool alongX = (parent == currTile + 1 && t.x + 1u < xTiles) ||
+                        (parent + 1 == currTile && t.x > 0);
+    const bool alongY = (parent == currTile + xTiles && t.y + 1u < yTiles) ||
+                        (parent + xTiles == currTile && t.y > 0);
+    const bool alongZ = (parent == currTile + plane && t.z + 1u < tiles.size()) ||
+                        (parent + plane == currTile && t.z > 0);
+    if (alongY || alongZ)  // the parent has the same x
         bend[0] = params.bendCost;
-    else if (from.y == t.y && from.z == t.z)
+    else if (alongX)
         bend[1] = params.bendCost;
     else
         TARVO_ASSERT(0);
@@ -103,6 +111,8 @@ void Tarvo::expandMaze(const Cost& f, const MazeSetup& s) {
         CostType bend[3] = {0.0, 0.0, 0.0};  // x, y, z moves; vias never pay
         if (params.minBends) mazeBendCosts(currTile, mazeTiles[currTile].p, bend);
         const unsigned n = gridMoves(currTile, s.botleft, s.topright, moves);
+        // Edge records are large and scattered: start all their loads at once.
+        for (unsigned i = 0; i < n; ++i) __builtin_prefetch(&edges[moves[i].edge].historyCost);
         for (unsigned i = 0; i < n; ++i) {
             const MazeMove& m = moves[i];
             if (pQ.visited(m.tile) && pQ.getHeapLoc(m.tile) == noId) continue;

@@ -196,6 +196,27 @@ TEST(MazeSearch, EqualEstimateKeepsTheFirstParent) {
     EXPECT_DOUBLE_EQ(res.cost, 3 + 4 + 4 + 4);
 }
 
+// The search reads the grid's links through its own flat table; a routing
+// grid that is replaced, or edited in place and announced, is read afresh.
+TEST(MazeSearch, ChangedGridLinksAreSeen) {
+    for (bool replace : {true, false}) {
+        SCOPED_TRACE(replace ? "grid replaced" : "grid edited in place");
+        Grid g(3, 1);
+        Tarvo& r = g.r();
+        const IdType n = g.addNet({Point(0, 0, 0), Point(2, 0, 0)}, {{0, 1}});
+        EXPECT_EQ(search(r, SubNetIdType(n, 0), false, true).path.size(), 2u);
+        if (replace) {
+            TileGrid cut = r.tiles;
+            cut[0][0][1].incX = noId;
+            r.tiles = std::move(cut);
+        } else {
+            r.tiles[0][0][1].incX = noId;
+            r.invalidateMazeTable();
+        }
+        EXPECT_EQ(search(r, SubNetIdType(n, 0), false, true).cost, noPath);
+    }
+}
+
 TEST(MazeSearch, CostLimitPrunesTheSearch) {
     Grid g(4, 1);
     const IdType n = g.addNet({Point(0, 0, 0), Point(3, 0, 0)}, {{0, 1}});
