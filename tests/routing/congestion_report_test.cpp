@@ -26,12 +26,12 @@ std::string tempPath(const std::string& name) {
 // Two and a half dimensions on 3 x 2 gcells: layer 0 has width 1 and
 // spacing 1, layer 1 width 3 and spacing 4.
 std::unique_ptr<Tarvo> makeReportGrid() {
-    GridSpec spec;
-    spec.xTiles = 3;
-    spec.yTiles = 2;
-    spec.numLayers = 2;
-    spec.twoPointFiveD = true;
-    auto router = makeRouter(spec);
+    GridSetup setup;
+    setup.xTiles = 3;
+    setup.yTiles = 2;
+    setup.numLayers = 2;
+    setup.twoPointFiveD = true;
+    auto router = makeRouter(setup);
     router->minWidths = {1, 3};
     router->minSpacings = {1, 4};
     return router;

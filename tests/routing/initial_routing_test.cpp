@@ -20,10 +20,10 @@ void fillOrders(Tarvo& r) {
 
 // Twenty 3 x 3 subnets and one 30 x 1 subnet: the average box area is 10.
 std::unique_ptr<Tarvo> makeModulusDesign(double ratioCap) {
-    GridSpec spec;
-    spec.xTiles = 40;
-    spec.yTiles = 40;
-    auto router = makeRouter(spec);
+    GridSetup setup;
+    setup.xTiles = 40;
+    setup.yTiles = 40;
+    auto router = makeRouter(setup);
     router->params.ratioCap = ratioCap;
     for (int i = 0; i < 20; ++i) addNet(*router, {Point(0, 0, 0), Point(2, 2, 0)}, {{0, 1}});
     addNet(*router, {Point(0, 5, 0), Point(29, 5, 0)}, {{0, 1}});
@@ -57,11 +57,11 @@ TEST(Modulus, GrowsWithAreaAndAspectUpToTheCap) {
 }
 
 TEST(Modulus, LongSubnetBeyondSevenBitsKeepsTheLargestPeriod) {
-    GridSpec spec;
-    spec.xTiles = 200;
-    spec.yTiles = 4;
+    GridSetup setup;
+    setup.xTiles = 200;
+    setup.yTiles = 4;
     for (double cap : {128.0, 1000.0}) {
-        auto router = makeRouter(spec);
+        auto router = makeRouter(setup);
         router->params.ratioCap = cap;
         // Box areas 1, 1, 1, 1 and 200: average 40.8, ratio 200 * 200 / 40.8.
         for (int i = 0; i < 4; ++i) addNet(*router, {Point(0, 0, 0), Point(0, 0, 1)}, {{0, 1}});
@@ -73,8 +73,8 @@ TEST(Modulus, LongSubnetBeyondSevenBitsKeepsTheLargestPeriod) {
 }
 
 TEST(Modulus, DesignWithoutNetsIsLeftAlone) {
-    GridSpec spec;
-    auto router = makeRouter(spec);
+    GridSetup setup;
+    auto router = makeRouter(setup);
     router->calcModulusAggressive();
     router->calcModulusNorm();
     EXPECT_TRUE(router->nets.empty());
@@ -84,9 +84,9 @@ TEST(Modulus, DesignWithoutNetsIsLeftAlone) {
 // 4 x 4 grid whose capacity there is `cap`; every subnet is routed already,
 // so initial routing only reports and decides.
 std::unique_ptr<Tarvo> makeLoadedEdge(CapType cap, unsigned netCount) {
-    GridSpec spec;
-    spec.wireCap = 10;
-    auto router = makeRouter(spec);
+    GridSetup setup;
+    setup.wireCap = 10;
+    auto router = makeRouter(setup);
     Tarvo& r = *router;
     r.edgeCaps[edgeBetween(r, Point(0, 0, 0), Point(1, 0, 0))] = cap;
     for (unsigned i = 0; i < netCount; ++i) {
@@ -142,10 +142,10 @@ TEST(InitialRouting, FlattenedGridPricesViasForHalfTheLayerStack) {
         double viaCost;
     } cases[] = {{false, 6, 6.0}, {true, 6, 6.0}, {false, 1, 1.0}};
     for (const auto& c : cases) {
-        GridSpec spec;
-        spec.numLayers = c.layers;
-        spec.twoPointFiveD = c.twoPointFiveD;
-        auto router = makeRouter(spec);
+        GridSetup setup;
+        setup.numLayers = c.layers;
+        setup.twoPointFiveD = c.twoPointFiveD;
+        auto router = makeRouter(setup);
         router->params.viaFactor = 1.0;
         CoutCapture out;
         router->doInitialRouting();
@@ -154,10 +154,10 @@ TEST(InitialRouting, FlattenedGridPricesViasForHalfTheLayerStack) {
 }
 
 TEST(RouteNets, RoutesEveryListedSubnetInListOrder) {
-    GridSpec spec;
-    spec.xTiles = 6;
-    spec.yTiles = 6;
-    auto router = makeRouter(spec);
+    GridSetup setup;
+    setup.xTiles = 6;
+    setup.yTiles = 6;
+    auto router = makeRouter(setup);
     Tarvo& r = *router;
     addNet(r, {Point(0, 0, 0), Point(3, 2, 0), Point(5, 5, 0)}, {{0, 1}, {1, 2}});
     addNet(r, {Point(1, 4, 0), Point(4, 4, 0)}, {{0, 1}});
@@ -175,8 +175,8 @@ TEST(RouteNets, RoutesEveryListedSubnetInListOrder) {
 }
 
 TEST(RouteNetsDeathTest, RefusesARoutedNet) {
-    GridSpec spec;
-    auto router = makeRouter(spec);
+    GridSetup setup;
+    auto router = makeRouter(setup);
     Tarvo& r = *router;
     addNet(r, {Point(0, 0, 0), Point(1, 0, 0)}, {{0, 1}});
     layRoute(r, SubNetIdType(0, 0), {Point(0, 0, 0), Point(1, 0, 0)});
@@ -184,8 +184,8 @@ TEST(RouteNetsDeathTest, RefusesARoutedNet) {
 }
 
 TEST(RouteNetsDeathTest, RefusesANetListedTwice) {
-    GridSpec spec;
-    auto router = makeRouter(spec);
+    GridSetup setup;
+    auto router = makeRouter(setup);
     Tarvo& r = *router;
     addNet(r, {Point(0, 0, 0), Point(1, 0, 0)}, {{0, 1}});
     EXPECT_DEATH(r.doRouteNets({0, 0}), "!snet.routed");

@@ -32,36 +32,36 @@ private:
     std::streambuf* old;
 };
 
-struct GridSpec {
+struct GridSetup {
     IdType xTiles = 4, yTiles = 4, numLayers = 1;
     CapType wireCap = 2;
     CapType minWidth = 1, minSpacing = 1;
     bool twoPointFiveD = false;
 };
 
-inline std::unique_ptr<Tarvo> makeRouter(const GridSpec& spec) {
+inline std::unique_ptr<Tarvo> makeRouter(const GridSetup& setup) {
     TarvoParams params;
-    params.twoD = !spec.twoPointFiveD;
-    params.twoPointFiveD = spec.twoPointFiveD;
+    params.twoD = !setup.twoPointFiveD;
+    params.twoPointFiveD = setup.twoPointFiveD;
     params.threeD = false;
     auto router = std::make_unique<Tarvo>(params, cpuTime());
     Tarvo& r = *router;
-    r.xTiles = spec.xTiles;
-    r.yTiles = spec.yTiles;
-    r.numLayers = spec.numLayers;
-    r.xyTiles = spec.xTiles * spec.yTiles;
+    r.xTiles = setup.xTiles;
+    r.yTiles = setup.yTiles;
+    r.numLayers = setup.numLayers;
+    r.xyTiles = setup.xTiles * setup.yTiles;
     r.tileWidth = r.tileHeight = 10;
-    r.horizCaps.assign(spec.numLayers, spec.wireCap);
-    r.vertCaps.assign(spec.numLayers, spec.wireCap);
-    r.minWidths.assign(spec.numLayers, spec.minWidth);
-    r.minSpacings.assign(spec.numLayers, spec.minSpacing);
-    r.viaSpacings.assign(spec.numLayers, 1);
+    r.horizCaps.assign(setup.numLayers, setup.wireCap);
+    r.vertCaps.assign(setup.numLayers, setup.wireCap);
+    r.minWidths.assign(setup.numLayers, setup.minWidth);
+    r.minSpacings.assign(setup.numLayers, setup.minSpacing);
+    r.viaSpacings.assign(setup.numLayers, 1);
     {
         CoutCapture quiet;  // the grid builder reports its progress
         r.buildGrid(true);
     }
     for (IdType e = 0; e < r.edges.size(); ++e)
-        if (r.edgeTypes[e] != VIA) r.edgeCaps[e] = spec.wireCap;
+        if (r.edgeTypes[e] != VIA) r.edgeCaps[e] = setup.wireCap;
     r.edgeUsages.assign(r.edges.size(), 0);
     return router;
 }

@@ -65,13 +65,13 @@ void expectSameState(const RoutingState& a, const RoutingState& b) {
 // that routes carry vias; net 0 has two subnets sharing an edge, and net 1
 // overflows an edge that net 0 uses.
 std::unique_ptr<Tarvo> makeRoutedDesign() {
-    GridSpec spec;
-    spec.xTiles = 5;
-    spec.yTiles = 4;
-    spec.numLayers = 2;
-    spec.wireCap = 1;
-    spec.twoPointFiveD = true;
-    auto router = makeRouter(spec);
+    GridSetup setup;
+    setup.xTiles = 5;
+    setup.yTiles = 4;
+    setup.numLayers = 2;
+    setup.wireCap = 1;
+    setup.twoPointFiveD = true;
+    auto router = makeRouter(setup);
     Tarvo& r = *router;
     addNet(r, {Point(0, 0, 0), Point(3, 0, 0), Point(3, 2, 0)}, {{0, 1}, {0, 2}});
     addNet(r, {Point(1, 0, 0), Point(2, 0, 0)}, {{0, 1}});
@@ -131,8 +131,8 @@ TEST(Snapshots, SavedWirelengthCountsViasByTheViaFactor) {
         double expected;
     } cases[] = {{1.0, 120.0}, {3.0, 160.0}};
     for (const auto& c : cases) {
-        GridSpec spec;
-        auto router = makeRouter(spec);
+        GridSetup setup;
+        auto router = makeRouter(setup);
         router->params.viaFactor = c.viaFactor;
         router->totalSegments = 100;
         router->totalVias = 20;

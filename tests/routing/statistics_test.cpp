@@ -25,8 +25,8 @@ std::vector<std::string> stableLines(const std::vector<std::string>& lines) {
 
 TEST(Statistics, SingleLayerCountsTwoDViasAtCorners) {
     std::cout.precision(6);
-    GridSpec spec;  // 4 x 4, one layer
-    auto router = makeRouter(spec);
+    GridSetup setup;  // 4 x 4, one layer
+    auto router = makeRouter(setup);
     Tarvo& r = *router;
     addNet(r, {Point(0, 0, 0), Point(2, 2, 0)}, {{0, 1}});
     layRoute(r, SubNetIdType(0, 0),
@@ -55,12 +55,12 @@ TEST(Statistics, SingleLayerCountsTwoDViasAtCorners) {
 // wire width 2 and spacing 3: net 0 and net 1 share one edge; net 2 has an
 // unrouted subnet; net 3 has a single point.
 std::unique_ptr<Tarvo> makeOverflowDesign() {
-    GridSpec spec;
-    spec.numLayers = 2;
-    spec.wireCap = 1;
-    spec.minWidth = 2;
-    spec.minSpacing = 3;
-    auto router = makeRouter(spec);
+    GridSetup setup;
+    setup.numLayers = 2;
+    setup.wireCap = 1;
+    setup.minWidth = 2;
+    setup.minSpacing = 3;
+    auto router = makeRouter(setup);
     Tarvo& r = *router;
     addNet(r, {Point(0, 0, 0), Point(2, 0, 0)}, {{0, 1}});
     addNet(r, {Point(1, 0, 1), Point(2, 0, 1)}, {{0, 1}});
@@ -128,10 +128,10 @@ TEST(Statistics, ShortReportUsesRunningTotals) {
 }
 
 TEST(Statistics, ShortReportOnLayeredGridShowsVias) {
-    GridSpec spec;
-    spec.numLayers = 2;
-    spec.twoPointFiveD = true;
-    auto router = makeRouter(spec);
+    GridSetup setup;
+    setup.numLayers = 2;
+    setup.twoPointFiveD = true;
+    auto router = makeRouter(setup);
     Tarvo& r = *router;
     r.params.viaFactor = 3.0;
     addNet(r, {Point(0, 0, 0), Point(1, 1, 0)}, {{0, 1}});
