@@ -577,6 +577,7 @@ public:
     template <typename Cost>
     void expandMaze(const Cost& f, const MazeSetup& s);
     // Subnet routing (route/subnet_routing.cpp).
+    std::vector<IdType> subnetPath;  // the route being recorded
     void printUnroutable(SubNetIdType subNetId) const;
 
 private:

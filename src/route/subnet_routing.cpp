@@ -42,7 +42,8 @@ CostType Tarvo::routeSubNet(SubNetIdType subNetId, Point botleft, Point topright
     if (flat && (pointToTileId(p1) >= numTiles || pointToTileId(p2) >= numTiles))
         p1.z = p2.z = 0;
 
-    std::vector<IdType> path;
+    std::vector<IdType>& path = subnetPath;  // reused: no allocation per subnet
+    path.clear();
     RouteShape pathShape = None;
     CostType cost = noCostLimit;
     if (bboxConstrain) {

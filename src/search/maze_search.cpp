@@ -260,31 +260,34 @@ void Tarvo::doConstrainedDFS(IdType startTile, const Net& theNet, Point botleft,
 
 IdType Tarvo::buildReversePath(IdType endTile, std::vector<IdType>& path, unsigned& hSegs,
                                unsigned& vSegs, unsigned& vias, unsigned& bends) const {
+    ensureMazeTable();
     enum Dir { none, horizontal, vertical } prevDir = none;
     IdType currTile = endTile;
     for (IdType parent = pQ.getParent(currTile); parent != noId;
          currTile = parent, parent = pQ.getParent(currTile)) {
-        const Point c = tileIdToXYZ(currTile), p = tileIdToXYZ(parent);
-        const Tile& here = tiles[c.z][c.y][c.x];
-        const Tile& there = tiles[p.z][p.y][p.x];
+        // Edges 0, 2 and 4 of a table entry are its incX, incY and incZ.
+        const MazeTile& here = mazeTiles[currTile];
+        const MazeTile& there = mazeTiles[parent];
+        const Point& c = here.p;
+        const Point& p = there.p;
         Dir dir = none;
         if (p.x == c.x + 1) {
-            path.push_back(here.incX);
+            path.push_back(here.edge[0]);
             dir = horizontal;
         } else if (c.x == p.x + 1) {
-            path.push_back(there.incX);
+            path.push_back(there.edge[0]);
             dir = horizontal;
         } else if (p.y == c.y + 1) {
-            path.push_back(here.incY);
+            path.push_back(here.edge[2]);
             dir = vertical;
         } else if (c.y == p.y + 1) {
-            path.push_back(there.incY);
+            path.push_back(there.edge[2]);
             dir = vertical;
         } else if (p.z == c.z + 1) {
-            path.push_back(here.incZ);
+            path.push_back(here.edge[4]);
             ++vias;
         } else if (c.z == p.z + 1) {
-            path.push_back(there.incZ);
+            path.push_back(there.edge[4]);
             ++vias;
         } else {
             TARVO_ASSERT(0);
