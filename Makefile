@@ -23,16 +23,16 @@ run: release
 	./$(RELEASE_DIR)/Tarvo $(EXAMPLE)/tiny.aux -plSol $(EXAMPLE)/tiny.pl -o build/tiny.route.out
 
 test-release: release
-	ctest --test-dir $(RELEASE_DIR) --output-on-failure -j $(JOBS)
+	(cd $(RELEASE_DIR) && ctest --output-on-failure -j $(JOBS))
 
 test-asan: asan
-	ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
+	(cd $(ASAN_DIR) && ctest --output-on-failure -j $(JOBS))
 
 # Both suites run even when the first has failures; the target fails if either did.
 test: release asan
 	@status=0; \
-	ctest --test-dir $(RELEASE_DIR) --output-on-failure -j $(JOBS) || status=1; \
-	ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS) || status=1; \
+	(cd $(RELEASE_DIR) && ctest --output-on-failure -j $(JOBS)) || status=1; \
+	(cd $(ASAN_DIR) && ctest --output-on-failure -j $(JOBS)) || status=1; \
 	exit $$status
 
 # Every bench/*_benchmark.cpp is a program measuring one phase; other files
