@@ -15,9 +15,6 @@
 
 #include "Tarvo.h"
 
-__attribute__((weak)) uint32_t iterations = 0;
-__attribute__((weak)) uint32_t shapeStats[4][4] = {};
-
 namespace {
 
 const IdType numLayers = 6;

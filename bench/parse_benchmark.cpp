@@ -17,11 +17,6 @@
 #include "Tarvo.h"
 #include "bookshelf_generator.h"
 
-// The run driver defines the router's globals next to main, outside the
-// library. Weak, so that a definition in the library takes precedence.
-__attribute__((weak)) uint32_t iterations = 0;
-__attribute__((weak)) uint32_t shapeStats[4][4] = {};
-
 namespace {
 
 // Peak resident set size in MiB (VmHWM).

@@ -5,9 +5,6 @@
 
 #include "Tarvo.h"
 
-
-// Statistics, cost functions, maze search, subnet and initial routing, snapshots
-
 // Later phases: inevitable overflow, Steiner trees, rip-up and re-route,
 // restructuring, greedy improvement, layer assignment, outputs, state files
 void Tarvo::calcInevitable() {}

@@ -110,6 +110,8 @@ TEST(Statistics, FirstFullReportSetsFiveSignificantDigits) {
 
 TEST(Statistics, ShortReportUsesRunningTotals) {
     auto router = makeOverflowDesign();
+    // Short reports come after the first full report, which left 5 digits.
+    std::cout.precision(5);
     CoutCapture out;
     router->printStatisticsLight();
     const std::vector<std::string> lines = out.lines();
