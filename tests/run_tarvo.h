@@ -71,3 +71,11 @@ inline std::string fixturePath(const std::string& rel) { return std::string(TARV
 inline std::string examplePath(const std::string& rel) {
     return std::string(TARVO_SOURCE_DIR) + "/examples/" + rel;
 }
+
+// The folder of the real designs; tests that need them call this first and
+// are skipped on a machine without them.
+#define REQUIRE_REAL_DESIGNS()                                                 \
+    do {                                                                       \
+        if (std::string(TARVO_BENCHMARKS).empty())                             \
+            GTEST_SKIP() << "real designs not found beside the project";       \
+    } while (0)

@@ -40,6 +40,7 @@ bool hasLineStarting(const std::vector<std::string>& lines, const std::string& p
 }  // namespace
 
 TEST(RunSequence, BranchesOfTheDriver) {
+    REQUIRE_REAL_DESIGNS();
     char dirTemplate[] = "/tmp/tarvo_driver_XXXXXX";
     ASSERT_NE(mkdtemp(dirTemplate), nullptr);
     const std::string dir = dirTemplate;

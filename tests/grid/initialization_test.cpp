@@ -120,6 +120,7 @@ TEST(InitializationDeathTest, BufferElevationIsRefused) {
 }
 
 TEST(InitializationEndToEnd, DebugCapModeStopsAfterTheInitializationReport) {
+    REQUIRE_REAL_DESIGNS();
     const std::string dir = std::string(TARVO_BENCHMARKS) + "/serv/";
     const TarvoRun run =
         runTarvo({dir + "serv.aux", "-plSol", dir + "serv.solution.pl", "-debugCapMode"});
@@ -157,10 +158,10 @@ TEST(InitializationEndToEnd, DebugCapModeStopsAfterTheInitializationReport) {
 }
 
 TEST(InitializationEndToEnd, BufferElevationStopsBeforeAnyGrid) {
-    const std::string dir = std::string(TARVO_BENCHMARKS) + "/serv/";
+    const std::string dir = examplePath("tiny/");
     for (const char* option : {"-ElevateBuffers", "-elevateBuffers"}) {
         const TarvoRun run =
-            runTarvo({dir + "serv.aux", "-plSol", dir + "serv.solution.pl", option});
+            runTarvo({dir + "tiny.aux", "-plSol", dir + "tiny.pl", option});
         EXPECT_EQ(run.status, 1) << option;
         EXPECT_TRUE(run.hasLine("Error: option -ElevateBuffers is not supported: such a run "
                                 "would have no routing grid."))

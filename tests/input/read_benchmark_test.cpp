@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "input_fixture.h"
+#include "run_tarvo.h"
 
 using namespace inputtest;
 
@@ -246,6 +247,7 @@ TEST(ReadNodes, LongNamesAndMissingFinalLineEnd) {
 // The real designs: parsing only (the counts are those of each design's
 // statistics file).
 TEST(ReadRealBenchmarks, AllParseWithTheirPublishedCounts) {
+    REQUIRE_REAL_DESIGNS();
     for (const char* design : {"serv", "serv_osu035", "picorv32"}) {
         SCOPED_TRACE(design);
         const std::string dir = std::string(TARVO_BENCHMARKS) + "/" + design + "/";
