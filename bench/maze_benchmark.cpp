@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
     addRandomNets(router, count, side);
 
     DLMCost cost(router);
+    router.timeMazeSearch = true;
     const double start = cpuTime();
     router.routeSubNets(true, cost);
     const double seconds = cpuTime() - start;
@@ -100,6 +101,10 @@ int main(int argc, char** argv) {
     std::cout << "routing CPU seconds: " << seconds << std::endl;
     std::cout << "heap pops: " << router.mazePops << std::endl;
     std::cout << "heap pops per CPU second: " << double(router.mazePops) / seconds << std::endl;
+    std::cout << "maze search seconds (CLOCK_MONOTONIC inside routeMazeConstrain): "
+              << router.mazeSeconds << std::endl;
+    std::cout << "heap pops per search second: " << double(router.mazePops) / router.mazeSeconds
+              << std::endl;
     std::cout << "wire edges: " << router.totalSegments << ", vias: " << router.totalVias
               << ", overflow: " << router.totalOverflow << std::endl;
     std::cout << "peak memory: " << peakMemoryKB() / 1024.0 << " MB" << std::endl;

@@ -1,7 +1,8 @@
 // Initialization and initial routing of a generated design: 300 x 300
 // gcells, 6 layers, 100k nets of 2 to 5 pins, mostly local with a tail of
 // long nets. Reports CPU seconds per phase, maze heap pops per CPU second of
-// the whole initial routing (search plus bookkeeping), the routing's totals,
+// the whole initial routing (search plus bookkeeping) and per second inside
+// the maze search (monotonic clock, machine otherwise idle), the routing's totals,
 // the peak resident memory, and what an overfull edge's price costs once the
 // CPU clock enters it.
 //
@@ -147,6 +148,7 @@ int main(int argc, char** argv) {
     std::streambuf* console = std::cout.rdbuf(sink.rdbuf());
     const double initStart = cpuTime();
     router.doInit();
+    router.timeMazeSearch = true;
     const double initEnd = cpuTime();
     router.doInitialRouting();
     const double routeEnd = cpuTime();
@@ -161,7 +163,11 @@ int main(int argc, char** argv) {
               << "initial routing CPU s: " << routeSeconds << "\n"
               << "maze heap pops:        " << pops << "\n"
               << "pops per CPU second:   " << (routeSeconds > 0 ? double(pops) / routeSeconds : 0.0)
-              << "\n"
+              << " (whole phase)\n"
+              << "maze search s:         " << router.mazeSeconds
+              << " (CLOCK_MONOTONIC inside routeMazeConstrain)\n"
+              << "pops per search s:     "
+              << (router.mazeSeconds > 0 ? double(pops) / router.mazeSeconds : 0.0) << "\n"
               << "wire edges, vias:      " << router.totalSegments << ", " << router.totalVias << "\n"
               << "overflow, overfull:    " << router.totalOverflow << ", " << router.overfullEdges
               << "\n"

@@ -556,6 +556,10 @@ public:
         Point p;
     };
     uint64_t mazePops = 0;  // heap pops of every maze search, for the benchmarks
+    // Seconds (CLOCK_MONOTONIC) spent inside routeMazeConstrain, summed only
+    // while timeMazeSearch is set; the benchmarks set it.
+    bool timeMazeSearch = false;
+    double mazeSeconds = 0.0;
     // Flat copy of the routing grid's tiles, indexed by tile id; rebuilt when
     // the routing grid is replaced. Whoever edits tile links in place calls
     // invalidateMazeTable.

@@ -1,6 +1,8 @@
 // A* maze search of one subnet on the routing grid, and the walks that turn
 // the search's parent chain and the net's own routing into edge lists.
 
+#include <time.h>
+
 #include <cstdlib>
 #include <limits>
 
@@ -9,6 +11,26 @@
 namespace {
 
 const CostType noPathCost = std::numeric_limits<CostType>::max();
+
+// Adds the monotonic time of its scope to *sink; does nothing without a sink.
+class ScopeClock {
+public:
+    explicit ScopeClock(double* sink) : sink(sink) {
+        if (sink) clock_gettime(CLOCK_MONOTONIC, &start);
+    }
+    ~ScopeClock() {
+        if (!sink) return;
+        timespec end;
+        clock_gettime(CLOCK_MONOTONIC, &end);
+        *sink += double(end.tv_sec - start.tv_sec) + 1e-9 * double(end.tv_nsec - start.tv_nsec);
+    }
+    ScopeClock(const ScopeClock&) = delete;
+    ScopeClock& operator=(const ScopeClock&) = delete;
+
+private:
+    double* sink;
+    timespec start{};
+};
 
 // Price of putting the net being routed on edge e: the usage passed is the
 // usage after adding it.
@@ -156,6 +178,7 @@ CostType Tarvo::routeMazeConstrain(SubNetIdType SubNetId, Point one, Point two, 
                                    const CostFunction& f, CostType maxCost,
                                    std::vector<IdType>& path, RouteShape& pathShape,
                                    bool useUnsafeLB, const std::vector<IdType>& prevPath) {
+    const ScopeClock clock(timeMazeSearch ? &mazeSeconds : nullptr);
     ensureMazeTable();
     const Net& theNet = nets[SubNetId.netId];
     IdType startTile = pointToTileId(one);
