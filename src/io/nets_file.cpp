@@ -5,6 +5,7 @@
 
 #include "Tarvo.h"
 #include "io/bookshelf_reader.h"
+#include "io/sorted_name_map.h"
 
 void Tarvo::parseInputNets(const std::string& filename) {
     uint32_t numPins = 0, maxDegree = 0;
@@ -23,6 +24,7 @@ void Tarvo::parseInputNets(const std::string& filename) {
         reserveRecords(numVias, room);
         reserveRecords(netNames, room);
         reserveRecords(netIds, room);
+        const IdType firstNet = static_cast<IdType>(nets.size());
 
         for (uint32_t i = 0; i < numNets; ++i) {
             const std::string_view keyword = in.nextToken();
@@ -45,7 +47,6 @@ void Tarvo::parseInputNets(const std::string& filename) {
                 pin.offsetY = in.readCoordinate("the pin's y offset");
             }
             const IdType id = static_cast<IdType>(nets.size());
-            netNameToIdx.emplace(net.name, id);  // the first net of a name keeps it
             netNames.push_back(net.name);
             nets.push_back(std::move(net));
             numSegments.push_back(0);
@@ -53,6 +54,9 @@ void Tarvo::parseInputNets(const std::string& filename) {
             netIds.push_back(id);
             maxDegree = std::max(maxDegree, degree);
         }
+        // The first net of a name keeps it.
+        fillNameMap(netNameToIdx, firstNet, static_cast<IdType>(nets.size()),
+                    [this](IdType i) -> const std::string& { return netNames[i]; }, false);
     }
     std::cout << "Total Nets          : " << nets.size() << std::endl;
     std::cout << "Total Pins          : " << numPins << std::endl;

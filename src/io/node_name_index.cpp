@@ -6,6 +6,7 @@
 
 #include "Tarvo.h"
 #include "io/bookshelf_reader.h"
+#include "io/sorted_name_map.h"
 
 namespace {
 
@@ -69,5 +70,6 @@ IdType Tarvo::findListedNode(size_t position, std::string_view name) const {
 }
 
 void Tarvo::buildNodeNameMap() {
-    for (IdType i = 0; i < nodes.size(); ++i) nodeNameToIdx.insert_or_assign(nodes[i].name, i);
+    fillNameMap(nodeNameToIdx, 0, static_cast<IdType>(nodes.size()),
+                [this](IdType i) -> const std::string& { return nodes[i].name; }, true);
 }
