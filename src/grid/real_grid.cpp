@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "Tarvo.h"
+#include "grid/edge_layers.h"
 
 namespace {
 
@@ -38,6 +39,14 @@ uint64_t wordMask(LenType from, LenType to) {
     return upTo & ~((uint64_t(1) << from) - 1);
 }
 
+template <IdType Tile::*link>
+void addRealEdgeLayer(Tarvo& r, EdgeLayer layer) {
+    layer.first = IdType(r.realedges.size());
+    r.realedges.resize(r.realedges.size() + size_t(layer.columns) * layer.rows);
+    setEdgeEnds(r.realedges, layer);
+    linkTiles<link>(r.realtiles, layer);
+}
+
 }  // namespace
 
 void Tarvo::buildGridReal() {
@@ -47,33 +56,20 @@ void Tarvo::buildGridReal() {
         layer.resize(yTiles + 1);
         for (auto& row : layer) row.resize(xTiles + 1);
     }
-    const IdType numEdgesNeeded = numLayers * (yTiles * (xTiles + 1) + xTiles * (yTiles + 1));
-    realedges.reserve(numEdgesNeeded);
-    realedgeTypes.reserve(numEdgesNeeded);
-    realedgeCaps.reserve(numEdgesNeeded);
+    const size_t hPerLayer = size_t(yTiles + 1) * xTiles, vPerLayer = size_t(xTiles + 1) * yTiles;
+    reserveOnHugePages(realedges, numLayers * (hPerLayer + vPerLayer));
+    realedgeTypes.insert(realedgeTypes.end(), numLayers * hPerLayer, HORIZ);
+    realedgeTypes.insert(realedgeTypes.end(), numLayers * vPerLayer, VERT);
+    realedgeCaps.insert(realedgeCaps.end(), numLayers * hPerLayer, CapType(tileWidth));
+    realedgeCaps.insert(realedgeCaps.end(), numLayers * vPerLayer, CapType(tileHeight));
     realedgeBlockWords = (std::max(tileWidth, tileHeight) + wordBits - 1) / wordBits;
 
-    RealEdge newEdge;
+    // Horizontal pieces of every layer first, then the vertical ones.
     for (IdType z = 0; z < numLayers; ++z)
-        for (IdType y = 0; y <= yTiles; ++y)
-            for (IdType x = 0; x < xTiles; ++x) {
-                newEdge.tile1 = xyzToTileIdReal(x, y, z);
-                newEdge.tile2 = xyzToTileIdReal(x + 1, y, z);
-                realtiles[z][y][x].incX = IdType(realedges.size());
-                realedges.push_back(newEdge);
-                realedgeTypes.push_back(HORIZ);
-                realedgeCaps.push_back(CapType(tileWidth));
-            }
+        addRealEdgeLayer<&Tile::incX>(*this, {0, xTiles, yTiles + 1, z, xTiles + 1, yTiles + 1, 1, true});
     for (IdType z = 0; z < numLayers; ++z)
-        for (IdType x = 0; x <= xTiles; ++x)
-            for (IdType y = 0; y < yTiles; ++y) {
-                newEdge.tile1 = xyzToTileIdReal(x, y, z);
-                newEdge.tile2 = xyzToTileIdReal(x, y + 1, z);
-                realtiles[z][y][x].incY = IdType(realedges.size());
-                realedges.push_back(newEdge);
-                realedgeTypes.push_back(VERT);
-                realedgeCaps.push_back(CapType(tileHeight));
-            }
+        addRealEdgeLayer<&Tile::incY>(
+            *this, {0, xTiles + 1, yTiles, z, xTiles + 1, yTiles + 1, xTiles + 1, false});
 }
 
 LenType Tarvo::realEdgeLength(IdType realEdgeId) const {

@@ -5,16 +5,29 @@
 #include <iostream>
 
 #include "Tarvo.h"
+#include "grid/edge_layers.h"
 
 namespace {
 
-void appendEdge(std::vector<Edge>& edgeList, std::vector<EdgeType>& types,
-                std::vector<CapType>& caps, IdType tile1, IdType tile2, EdgeType type, CapType cap) {
-    edgeList.emplace_back();
-    edgeList.back().tile1 = tile1;
-    edgeList.back().tile2 = tile2;
-    types.push_back(type);
-    caps.push_back(cap);
+// Appends one layer's edges of one type (numbered from the current end) and
+// links the tiles of that layer to them.
+template <IdType Tile::*link>
+void addEdgeLayer(TileGrid& grid, std::vector<Edge>& edgeList, std::vector<EdgeType>& types,
+                  std::vector<CapType>& caps, EdgeLayer layer, EdgeType type, CapType cap) {
+    layer.first = IdType(edgeList.size());
+    const size_t count = size_t(layer.columns) * layer.rows;
+    edgeList.resize(edgeList.size() + count);
+    types.insert(types.end(), count, type);
+    caps.insert(caps.end(), count, cap);
+    setEdgeEnds(edgeList, layer);
+    linkTiles<link>(grid, layer);
+}
+
+void reserveEdges(std::vector<Edge>& edgeList, std::vector<EdgeType>& types,
+                  std::vector<CapType>& caps, size_t count) {
+    reserveOnHugePages(edgeList, count);
+    reserveOnHugePages(types, count);
+    reserveOnHugePages(caps, count);
 }
 
 void resizeTiles(TileGrid& grid, IdType layers, IdType rows, IdType columns) {
@@ -47,31 +60,20 @@ void Tarvo::buildGrid(bool skipEmpty) {
 // edges on layer 0, vertical on layer 1, one via per gcell between them.
 void Tarvo::buildRoutingEdges() {
     const IdType vertLayer = params.twoPointFiveD ? 1 : 0;
-    IdType count = (xTiles - 1) * yTiles + xTiles * (yTiles - 1);
-    if (params.twoPointFiveD) count += xTiles * yTiles;
-    edges.reserve(count);
-    edgeTypes.reserve(count);
-    edgeCaps.reserve(count);
-    for (IdType y = 0; y < yTiles; ++y)
-        for (IdType x = 0; x + 1 < xTiles; ++x) {
-            tiles[0][y][x].incX = IdType(edges.size());
-            appendEdge(edges, edgeTypes, edgeCaps, xyzToTileId(x, y, 0), xyzToTileId(x + 1, y, 0),
-                       HORIZ, 0);
-        }
-    for (IdType x = 0; x < xTiles; ++x)
-        for (IdType y = 0; y + 1 < yTiles; ++y) {
-            tiles[vertLayer][y][x].incY = IdType(edges.size());
-            appendEdge(edges, edgeTypes, edgeCaps, xyzToTileId(x, y, vertLayer),
-                       xyzToTileId(x, y + 1, vertLayer), VERT, 0);
-        }
+    const IdType xEdges = xTiles > 0 ? xTiles - 1 : 0, yEdges = yTiles > 0 ? yTiles - 1 : 0;
+    size_t count = size_t(xEdges) * yTiles + size_t(xTiles) * yEdges;
+    if (params.twoPointFiveD) count += size_t(xTiles) * yTiles;
+    reserveEdges(edges, edgeTypes, edgeCaps, count);
+    addEdgeLayer<&Tile::incX>(tiles, edges, edgeTypes, edgeCaps,
+                              {0, xEdges, yTiles, 0, xTiles, yTiles, 1, true}, HORIZ, 0);
+    addEdgeLayer<&Tile::incY>(tiles, edges, edgeTypes, edgeCaps,
+                              {0, xTiles, yEdges, vertLayer, xTiles, yTiles, xTiles, false}, VERT,
+                              0);
     nonViaEdges = IdType(edges.size());
     if (!params.twoPointFiveD) return;
-    for (IdType x = 0; x < xTiles; ++x)
-        for (IdType y = 0; y < yTiles; ++y) {
-            tiles[0][y][x].incZ = IdType(edges.size());
-            appendEdge(edges, edgeTypes, edgeCaps, xyzToTileId(x, y, 0), xyzToTileId(x, y, 1), VIA,
-                       viaCapacity);
-        }
+    addEdgeLayer<&Tile::incZ>(tiles, edges, edgeTypes, edgeCaps,
+                              {0, xTiles, yTiles, 0, xTiles, yTiles, xTiles * yTiles, false}, VIA,
+                              viaCapacity);
 }
 
 // Every layer, with skipEmpty leaving out the directions a layer has no
@@ -82,32 +84,21 @@ void Tarvo::buildFullEdges(bool skipEmpty) {
         if (!skipEmpty || horizCaps[z] != 0) hLayers.push_back(z);
         if (!skipEmpty || vertCaps[z] != 0) vLayers.push_back(z);
     }
-    const IdType count = (numLayers - 1) * xTiles * yTiles +
-                         (xTiles - 1) * yTiles * IdType(hLayers.size()) +
-                         xTiles * (yTiles - 1) * IdType(vLayers.size());
-    fulledges.reserve(count);
-    fulledgeTypes.reserve(count);
-    fulledgeCaps.reserve(count);
+    const IdType xEdges = xTiles > 0 ? xTiles - 1 : 0, yEdges = yTiles > 0 ? yTiles - 1 : 0;
+    const IdType layerTiles = xTiles * yTiles;
+    const size_t count = size_t(numLayers > 0 ? numLayers - 1 : 0) * layerTiles +
+                         size_t(xEdges) * yTiles * hLayers.size() +
+                         size_t(xTiles) * yEdges * vLayers.size();
+    reserveEdges(fulledges, fulledgeTypes, fulledgeCaps, count);
     for (IdType z : hLayers)
-        for (IdType y = 0; y < yTiles; ++y)
-            for (IdType x = 0; x + 1 < xTiles; ++x) {
-                fulltiles[z][y][x].incX = IdType(fulledges.size());
-                appendEdge(fulledges, fulledgeTypes, fulledgeCaps, xyzToTileId(x, y, z),
-                           xyzToTileId(x + 1, y, z), HORIZ, 0);
-            }
+        addEdgeLayer<&Tile::incX>(fulltiles, fulledges, fulledgeTypes, fulledgeCaps,
+                                  {0, xEdges, yTiles, z, xTiles, yTiles, 1, true}, HORIZ, 0);
     for (IdType z : vLayers)
-        for (IdType x = 0; x < xTiles; ++x)
-            for (IdType y = 0; y + 1 < yTiles; ++y) {
-                fulltiles[z][y][x].incY = IdType(fulledges.size());
-                appendEdge(fulledges, fulledgeTypes, fulledgeCaps, xyzToTileId(x, y, z),
-                           xyzToTileId(x, y + 1, z), VERT, 0);
-            }
+        addEdgeLayer<&Tile::incY>(fulltiles, fulledges, fulledgeTypes, fulledgeCaps,
+                                  {0, xTiles, yEdges, z, xTiles, yTiles, xTiles, false}, VERT, 0);
     nonViaFullEdges = IdType(fulledges.size());
     for (IdType z = 0; z + 1 < numLayers; ++z)
-        for (IdType x = 0; x < xTiles; ++x)
-            for (IdType y = 0; y < yTiles; ++y) {
-                fulltiles[z][y][x].incZ = IdType(fulledges.size());
-                appendEdge(fulledges, fulledgeTypes, fulledgeCaps, xyzToTileId(x, y, z),
-                           xyzToTileId(x, y, z + 1), VIA, viaCapacity);
-            }
+        addEdgeLayer<&Tile::incZ>(fulltiles, fulledges, fulledgeTypes, fulledgeCaps,
+                                  {0, xTiles, yTiles, z, xTiles, yTiles, layerTiles, false}, VIA,
+                                  viaCapacity);
 }
