@@ -499,6 +499,10 @@ public:
     static constexpr CoordType noLayer = 0xFFFF;
     void indexPins();
     IdType pinNode(IdType netId, IdType pinId) const;
+    // Scratch of buildSubNetsMST, kept to spare three allocations per net.
+    std::vector<uint32_t> treeDistances;
+    std::vector<uint8_t> treeMembers;
+    std::vector<CoordType> treeParents;
 
     // Real-grid occupancy (grid/real_grid.cpp).
     LenType realEdgeLength(IdType realEdgeId) const;

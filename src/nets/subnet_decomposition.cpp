@@ -27,16 +27,19 @@ unsigned Tarvo::buildSubNetsMST(IdType netId) {
     TARVO_ASSERT(n <= maxPoints);
 
     const uint32_t far = std::numeric_limits<uint32_t>::max();
-    std::vector<uint32_t> distanceToTree(n, far);
-    std::vector<bool> inTree(n, false);
-    std::vector<CoordType> parent(n, 0);
+    std::vector<uint32_t>& distanceToTree = treeDistances;
+    std::vector<uint8_t>& inTree = treeMembers;
+    std::vector<CoordType>& parent = treeParents;
+    distanceToTree.assign(n, far);
+    inTree.assign(n, 0);
+    parent.assign(n, 0);
     theNet.subnets.reserve(n - 1);
 
     // Prim's algorithm with linear scans; the strict comparisons make the
     // lowest index win among equal distances and keep the earliest parent.
     size_t currentPoint = 0;
     for (size_t added = 1; added < n; ++added) {
-        inTree[currentPoint] = true;
+        inTree[currentPoint] = 1;
         uint32_t bestDistance = far;
         size_t nextPoint = n;
         for (size_t j = 0; j < n; ++j) {
