@@ -1,12 +1,14 @@
 // Initialization and initial routing of a generated design: 300 x 300
 // gcells, 6 layers, 100k nets of 2 to 5 pins, mostly local with a tail of
 // long nets. Reports CPU seconds per phase, maze heap pops per CPU second of
-// the whole initial routing (search plus bookkeeping) and per second inside
-// the maze search (monotonic clock, machine otherwise idle), the routing's totals,
+// the whole initial routing (search plus bookkeeping) and per CPU second
+// inside the maze search (its monotonic-clock share of the phase), the routing's totals,
 // the peak resident memory, and what an overfull edge's price costs once the
 // CPU clock enters it.
 //
 // Usage: routing_benchmark [nets] [gcells per side] [seed]
+
+#include <time.h>
 
 #include <fstream>
 #include <iostream>
@@ -117,6 +119,12 @@ void measureTimeTerm(const Tarvo& router) {
               << " ns, one CPU-time read " << clockRead << " ns)\n";
 }
 
+double monotonicSeconds() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
 // Peak resident memory of this process in kB (VmHWM), 0 when unknown.
 long peakResidentKB() {
     std::ifstream status("/proc/self/status");
@@ -150,12 +158,17 @@ int main(int argc, char** argv) {
     router.doInit();
     router.timeMazeSearch = true;
     const double initEnd = cpuTime();
+    const double wallStart = monotonicSeconds();
     router.doInitialRouting();
     const double routeEnd = cpuTime();
+    const double routeWall = monotonicSeconds() - wallStart;
     std::cout.rdbuf(console);
 
     const double routeSeconds = routeEnd - initEnd;
     const uint64_t pops = router.mazePops;
+    // A shared machine deschedules the process: the monotonic clock counts
+    // that too, so the search's share is scaled by the phase's CPU / wall.
+    const double searchCpu = routeWall > 0 ? router.mazeSeconds * routeSeconds / routeWall : 0.0;
     std::cout << "design: " << size.side << " x " << size.side << " gcells, 6 layers, "
               << router.nets.size() << " nets, " << router.fullorder.size() << " subnets\n"
               << "generation CPU s:      " << genEnd - genStart << "\n"
@@ -164,10 +177,12 @@ int main(int argc, char** argv) {
               << "maze heap pops:        " << pops << "\n"
               << "pops per CPU second:   " << (routeSeconds > 0 ? double(pops) / routeSeconds : 0.0)
               << " (whole phase)\n"
-              << "maze search s:         " << router.mazeSeconds
-              << " (CLOCK_MONOTONIC inside routeMazeConstrain)\n"
-              << "pops per search s:     "
-              << (router.mazeSeconds > 0 ? double(pops) / router.mazeSeconds : 0.0) << "\n"
+              << "maze search wall s:    " << router.mazeSeconds << " of " << routeWall
+              << " (CLOCK_MONOTONIC inside routeMazeConstrain, of the phase)\n"
+              << "maze search CPU s:     " << searchCpu
+              << " (wall share scaled by the phase's CPU / wall)\n"
+              << "pops per search CPU s: " << (searchCpu > 0 ? double(pops) / searchCpu : 0.0)
+              << "\n"
               << "wire edges, vias:      " << router.totalSegments << ", " << router.totalVias << "\n"
               << "overflow, overfull:    " << router.totalOverflow << ", " << router.overfullEdges
               << "\n"

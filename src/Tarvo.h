@@ -499,6 +499,7 @@ public:
     static constexpr CoordType noLayer = 0xFFFF;
     void indexPins();
     IdType pinNode(IdType netId, IdType pinId) const;
+    void prefetchPinNodes(IdType netId) const;
     // Scratch of buildSubNetsMST, kept to spare three allocations per net.
     std::vector<uint32_t> treeDistances;
     std::vector<uint8_t> treeMembers;
@@ -579,7 +580,17 @@ public:
     // ones limited to the rectangle; returns how many were written.
     unsigned gridMoves(IdType tileId, const Point& botleft, const Point& topright,
                        MazeMove* moves) const;
-    void mazeBendCosts(IdType currTile, const Point& t, CostType (&bend)[3]) const;
+    void mazeBendCosts(IdType currTile, IdType parent, const Point& t, CostType (&bend)[3]) const;
+    // The bound lb gives, inline for the search's inner loop. Coordinates are
+    // small integers, so their differences are exact in double.
+    static CostType manhattanBound(const Point& a, CoordType x, CoordType y, CoordType z,
+                                   CostType minEdgeCostX, CostType minEdgeCostY,
+                                   CostType minEdgeCostZ) {
+        const double dx = a.x < x ? x - a.x : a.x - x;
+        const double dy = a.y < y ? y - a.y : a.y - y;
+        const double dz = a.z < z ? z - a.z : a.z - z;
+        return (dx * minEdgeCostX + dy * minEdgeCostY) + dz * minEdgeCostZ;
+    }
     void unsafeLBWeights(const CostFunction& f, const std::vector<IdType>& prevPath,
                          MazeSetup& s) const;
     template <typename Cost>

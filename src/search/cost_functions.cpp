@@ -57,8 +57,5 @@ CostType UnitCost::operator()(EdgeType edgeType, HistCostType, CapType, CapType,
 CostType Manhattan::operator()(const Point& a, CoordType x, CoordType y, CoordType z,
                                const CostType& minEdgeCostX, const CostType& minEdgeCostY,
                                const CostType& minEdgeCostZ) const {
-    const double dx = std::fabs(double(a.x) - double(x));
-    const double dy = std::fabs(double(a.y) - double(y));
-    const double dz = std::fabs(double(a.z) - double(z));
-    return (dx * minEdgeCostX + dy * minEdgeCostY) + dz * minEdgeCostZ;
+    return Tarvo::manhattanBound(a, x, y, z, minEdgeCostX, minEdgeCostY, minEdgeCostZ);
 }

@@ -100,22 +100,21 @@ inline unsigned Tarvo::gridMoves(IdType tileId, const Point& botleft, const Poin
 
 // The parent is read from its id alone: loading its record would cost a
 // cache miss per expansion.
-void Tarvo::mazeBendCosts(IdType currTile, const Point& t, CostType (&bend)[3]) const {
-    const IdType parent = pQ.getParent(currTile);
-    if (parent == noId) return;
-    const IdType plane = xTiles * yTiles;
+inline void Tarvo::mazeBendCosts(IdType currTile, IdType parent, const Point& t,
+                                 CostType (&bend)[3]) const {
     const bool alongX = (parent == currTile + 1 && t.x + 1u < xTiles) ||
                         (parent + 1 == currTile && t.x > 0);
+    if (alongX) {
+        bend[1] = params.bendCost;
+        return;
+    }
+    const IdType plane = xTiles * yTiles;
     const bool alongY = (parent == currTile + xTiles && t.y + 1u < yTiles) ||
                         (parent + xTiles == currTile && t.y > 0);
     const bool alongZ = (parent == currTile + plane && t.z + 1u < tiles.size()) ||
                         (parent + plane == currTile && t.z > 0);
-    if (alongY || alongZ)  // the parent has the same x
-        bend[0] = params.bendCost;
-    else if (alongX)
-        bend[1] = params.bendCost;
-    else
-        TARVO_ASSERT(0);
+    if (!alongY && !alongZ) TARVO_ASSERT(0);
+    bend[0] = params.bendCost;  // the parent has the same x
 }
 
 // The hot loop. Cost is the concrete functor type, so pricing an edge is a
@@ -127,17 +126,24 @@ void Tarvo::expandMaze(const Cost& f, const MazeSetup& s) {
     while (!pQ.empty()) {
         const IdType currTile = pQ.getBestTile();
         if (currTile == s.targetTile) break;
-        const CostType cost = pQ.getActualCost(currTile);
+        const CostType cost = pQ.getBestActualCost();
+        const IdType parent = pQ.getBestParent();
+        const unsigned n = gridMoves(currTile, s.botleft, s.topright, moves);
+        // Edge records are large and scattered and the neighbours' search data
+        // lies a row or a layer away: start those loads before the heap is
+        // restored, so that they overlap it.
+        for (unsigned i = 0; i < n; ++i) {
+            __builtin_prefetch(&edges[moves[i].edge].historyCost);
+            pQ.prefetch(moves[i].tile);
+        }
         pQ.removeBestTile();
         ++mazePops;
         CostType bend[3] = {0.0, 0.0, 0.0};  // x, y, z moves; vias never pay
-        if (params.minBends) mazeBendCosts(currTile, mazeTiles[currTile].p, bend);
-        const unsigned n = gridMoves(currTile, s.botleft, s.topright, moves);
-        // Edge records are large and scattered: start all their loads at once.
-        for (unsigned i = 0; i < n; ++i) __builtin_prefetch(&edges[moves[i].edge].historyCost);
+        if (params.minBends && parent != noId)
+            mazeBendCosts(currTile, parent, mazeTiles[currTile].p, bend);
         for (unsigned i = 0; i < n; ++i) {
             const MazeMove& m = moves[i];
-            if (pQ.visited(m.tile) && pQ.getHeapLoc(m.tile) == noId) continue;
+            if (pQ.isClosed(m.tile)) continue;
             CostType newCost;
             if (s.useEpsilonLB && own.contains(m.edge)) {
                 newCost = cost + params.epsilon;
@@ -149,8 +155,9 @@ void Tarvo::expandMaze(const Cost& f, const MazeSetup& s) {
             }
             newCost += bend[m.axis];
             if (newCost <= s.maxCost) {
-                const CostType distToEnd = lb(s.target, m.p.x, m.p.y, m.p.z, s.minEdgeCostX,
-                                              s.minEdgeCostY, s.minEdgeCostZ);
+                const CostType distToEnd = manhattanBound(s.target, m.p.x, m.p.y, m.p.z,
+                                                          s.minEdgeCostX, s.minEdgeCostY,
+                                                          s.minEdgeCostZ);
                 pQ.updateTile(m.tile, distToEnd + newCost, newCost, currTile);
             }
         }

@@ -5,10 +5,12 @@
 
 #include <cstddef>
 
-void BitBoard::resize(uint32_t size) {
+void BitBoard::resize(uint32_t newSize) {
     clear();
-    bits.resize(size);
-    setBits.reserve(size);
+    bits.count = newSize;
+    // clear() left every word zero, so the words kept need no masking.
+    bits.words.resize((static_cast<std::size_t>(newSize) + 63) / 64);
+    setBits.reserve(newSize);
 }
 
 void crazyPQueue::resize(unsigned newSize) {

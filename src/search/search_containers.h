@@ -21,26 +21,33 @@ public:
 
     void setBit(uint32_t id) {
         TARVO_ASSERT(id < bits.size());
-        if (bits[id]) return;
-        bits[id] = true;
+        uint64_t& word = bits.words[id >> 6];
+        const uint64_t mask = uint64_t(1) << (id & 63);
+        if (word & mask) return;
+        word |= mask;
         setBits.push_back(id);
     }
 
     bool isBitSet(uint32_t id) const {
         TARVO_ASSERT(id < bits.size());
-        return bits[id];
+        return (bits.words[id >> 6] >> (id & 63)) & 1;
     }
 
     void clear() {
-        for (uint32_t id : setBits) bits[id] = false;
+        for (uint32_t id : setBits) bits.words[id >> 6] = 0;
         setBits.clear();
     }
 
-    void resize(uint32_t size);
+    void resize(uint32_t newSize);
 
 private:
     std::vector<uint32_t> setBits;  // ids set since the last clear, in order
-    std::vector<bool> bits;
+    // The bits, 64 to a word; size() is the board size in bits.
+    struct Words {
+        std::vector<uint64_t> words;
+        uint32_t count = 0;
+        uint32_t size() const { return count; }
+    } bits;
 };
 
 class crazyPQueue {
@@ -118,6 +125,23 @@ public:
     }
 
     bool visited(uint32_t tileId) const { return dataValid.isBitSet(tileId); }
+
+    // Forms for the search's inner loop. A tile in the heap always has valid
+    // data, so the best tile's costs and parent need no validity check.
+    double getBestActualCost() const {
+        TARVO_ASSERT(!empty());
+        return -data[heap[1]].costs.second;
+    }
+    uint32_t getBestParent() const {
+        TARVO_ASSERT(!empty());
+        return data[heap[1]].parent;
+    }
+    // Reached in this search and already removed as best.
+    bool isClosed(uint32_t tileId) const {
+        return dataValid.isBitSet(tileId) && data[tileId].heapLoc == closed;
+    }
+    // Starts loading a tile's data ahead of its use.
+    void prefetch(uint32_t tileId) const { __builtin_prefetch(&data[tileId]); }
 
 private:
     // Smaller estimate first; among equal estimates the larger actual cost.
