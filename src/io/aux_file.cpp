@@ -70,6 +70,7 @@ void Tarvo::parseInput(const std::string& auxFilename) {
     checkBlockageShapes(routeFile);
     std::vector<NodeNameSlot>().swap(nodeNameSlots);  // only needed while reading
     indexedNodes = 0;
+    releaseHeapReserve();
 }
 
 void Tarvo::checkPinNodes(const std::string& netsFile) const {

@@ -37,6 +37,7 @@ void Tarvo::parseInputNodes(const std::string& filename) {
         numTerminals = in.readUnsigned("the terminal count");
         const unsigned terminalsLine = in.tokenLine();
         reserveRecords(nodes, nodes.size() + in.reserveBound(numNodes));
+        reserveHeap(in.reserveBound(numNodes) * (heapChunk(sizeof(Shape)) + mapNodeBytes));
 
         for (uint32_t i = 0; i < numNodes; ++i) {
             const std::string_view name = in.nextToken();
