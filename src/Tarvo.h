@@ -457,14 +457,14 @@ public:
 
     // [input helpers]
     // Open-addressing index of node names, so that the readers look up
-    // millions of names without walking the ordered map. Short names are
-    // copied into their slot, so that a look-up reads one slot and no node.
-    // It agrees with nodeNameToIdx (the last node of a name wins) and is
-    // dropped when parsing ends.
-    struct alignas(32) NodeNameSlot {  // two to a cache line
+    // millions of names without walking the ordered map. A name's first
+    // bytes are copied into its slot, so that a look-up of a short name reads
+    // one slot and no node. It agrees with nodeNameToIdx (the last node of a
+    // name wins) and is dropped when parsing ends.
+    struct alignas(16) NodeNameSlot {  // four to a cache line
         IdType node;     // noId when the slot is empty
-        uint8_t length;  // name length; longNodeName when only the node holds it
-        char name[27];
+        uint8_t length;  // name length, at most longNodeName
+        char name[11];   // its first bytes
     };
     static const uint8_t longNodeName = 0xFF;
     std::vector<NodeNameSlot> nodeNameSlots;

@@ -2,6 +2,7 @@
 // of the router uses; the readers look names up millions of times, so they
 // use a flat open-addressing table over the node names instead.
 
+#include <algorithm>
 #include <cstring>
 
 #include "Tarvo.h"
@@ -16,20 +17,25 @@ inline uint64_t hashName(std::string_view name) {
     return h ^ (h >> 29);
 }
 
+inline uint8_t slotLength(std::string_view name) {
+    return static_cast<uint8_t>(std::min<size_t>(name.size(), Tarvo::longNodeName));
+}
+
 }  // namespace
 
+// The node is read only for a name longer than the slot holds.
 bool Tarvo::slotHolds(const NodeNameSlot& slot, std::string_view name) const {
-    if (slot.length == longNodeName) return nodes[slot.node].name == name;
-    return slot.length == name.size() && std::memcmp(slot.name, name.data(), name.size()) == 0;
+    if (slot.length != slotLength(name)) return false;
+    if (std::memcmp(slot.name, name.data(), std::min(name.size(), sizeof(slot.name))) != 0) return false;
+    return name.size() <= sizeof(slot.name) || nodes[slot.node].name == name;
 }
 
 void Tarvo::indexNodeNames() {
     if (indexedNodes == nodes.size() && !nodeNameSlots.empty()) return;
     size_t slots = 16;
     while (slots < 2 * nodes.size()) slots *= 2;
-    NodeNameSlot empty;
+    NodeNameSlot empty = {};
     empty.node = noId;
-    empty.length = 0;
     reserveRecords(nodeNameSlots, slots);
     nodeNameSlots.assign(slots, empty);
     repeatedNodeNames = false;
@@ -44,8 +50,8 @@ void Tarvo::indexNodeNames() {
         }
         NodeNameSlot& slot = nodeNameSlots[s];
         slot.node = i;  // a repeated name maps to its last node
-        slot.length = name.size() <= sizeof(slot.name) ? static_cast<uint8_t>(name.size()) : longNodeName;
-        if (slot.length != longNodeName) std::memcpy(slot.name, name.data(), name.size());
+        slot.length = slotLength(name);
+        std::memcpy(slot.name, name.data(), std::min(name.size(), sizeof(slot.name)));
     }
     indexedNodes = static_cast<IdType>(nodes.size());
 }

@@ -61,7 +61,7 @@ void fillNameMap(std::map<std::string, uint32_t>& map, uint32_t first, uint32_t 
     std::vector<Key> keys;
     reserveRecords(keys, last - first);
     for (uint32_t i = first; i < last; ++i) keys.push_back(keyOf(nameOf(i), i));
-    std::sort(keys.begin(), keys.end(), keyLess);
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return keyLess(a, b); });
     for (size_t k = 0; k < keys.size(); ++k) {
         if (lastWins) {
             while (k + 1 < keys.size() && sameName(keys[k], keys[k + 1])) ++k;
