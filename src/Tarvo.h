@@ -499,6 +499,7 @@ public:
     static constexpr CoordType noLayer = 0xFFFF;
     void indexPins();
     IdType pinNode(IdType netId, IdType pinId) const;
+    void prefetchPinNodes(IdType netId) const;
     // Scratch of buildSubNetsMST, kept to spare three allocations per net.
     std::vector<uint32_t> treeDistances;
     std::vector<uint8_t> treeMembers;

@@ -55,7 +55,9 @@ void Tarvo::indexNodeNets() {
 }
 
 void Tarvo::buildAllNets(IdType& totalSubNets, IdType& singlePointNets) {
+    indexPins();
     for (IdType i = 0; i < nets.size(); ++i) {
+        prefetchPinNodes(i);
         buildNet(i);
         totalSubNets += IdType(nets[i].subnets.size());
         if (nets[i].subnets.empty())

@@ -57,7 +57,10 @@ void Tarvo::buildGridReal() {
         for (auto& row : layer) row.resize(xTiles + 1);
     }
     const size_t hPerLayer = size_t(yTiles + 1) * xTiles, vPerLayer = size_t(xTiles + 1) * yTiles;
-    reserveOnHugePages(realedges, numLayers * (hPerLayer + vPerLayer));
+    const size_t count = numLayers * (hPerLayer + vPerLayer);
+    reserveOnHugePages(realedges, count);
+    reserveOnHugePages(realedgeTypes, count);
+    reserveOnHugePages(realedgeCaps, count);
     realedgeTypes.insert(realedgeTypes.end(), numLayers * hPerLayer, HORIZ);
     realedgeTypes.insert(realedgeTypes.end(), numLayers * vPerLayer, VERT);
     realedgeCaps.insert(realedgeCaps.end(), numLayers * hPerLayer, CapType(tileWidth));

@@ -194,6 +194,24 @@ uint64_t Tarvo::calcHPWLNet(unsigned netId) const {
 
 uint64_t Tarvo::calcHPWL() const {
     uint64_t total = 0;
-    for (IdType netId = 0; netId < nets.size(); ++netId) total += calcHPWLNet(netId);
+    for (IdType netId = 0; netId < nets.size(); ++netId) {
+        prefetchPinNodes(netId);
+        total += calcHPWLNet(netId);
+    }
     return total;
+}
+
+// The nodes of a net's pins lie anywhere in memory. Walks over all nets ask
+// for them ahead: the node records some nets ahead, and once those have
+// arrived, the outlines they point to.
+void Tarvo::prefetchPinNodes(IdType netId) const {
+    const IdType recordsAhead = netId + 16, outlinesAhead = netId + 8;
+    if (recordsAhead + 1 < pinStart.size())
+        for (IdType k = pinStart[recordsAhead]; k < pinStart[recordsAhead + 1]; ++k) {
+            __builtin_prefetch(&nodes[pinNodes[k]].shapes);
+            __builtin_prefetch(&nodes[pinNodes[k]].pinLayer);
+        }
+    if (outlinesAhead + 1 < pinStart.size())
+        for (IdType k = pinStart[outlinesAhead]; k < pinStart[outlinesAhead + 1]; ++k)
+            __builtin_prefetch(nodes[pinNodes[k]].shapes.data());
 }
