@@ -130,11 +130,15 @@ void Tarvo::expandMaze(const Cost& f, const MazeSetup& s) {
         const IdType parent = pQ.getBestParent();
         const unsigned n = gridMoves(currTile, s.botleft, s.topright, moves);
         // Edge records are large and scattered and the neighbours' search data
-        // lies a row or a layer away: start those loads before the heap is
-        // restored, so that they overlap it.
+        // and table entries lie a row or a layer away: start those loads
+        // before the heap is restored, so that they overlap it. A neighbour's
+        // entry is read again when it is expanded.
         for (unsigned i = 0; i < n; ++i) {
             __builtin_prefetch(&edges[moves[i].edge].historyCost);
+            __builtin_prefetch(&edgeUsages[moves[i].edge]);
+            __builtin_prefetch(&edgeCaps[moves[i].edge]);
             pQ.prefetch(moves[i].tile);
+            __builtin_prefetch(&mazeTiles[moves[i].tile]);
         }
         pQ.removeBestTile();
         ++mazePops;
