@@ -472,6 +472,7 @@ public:
     bool repeatedNodeNames = false;  // some name is shared by several nodes
     void indexNodeNames();
     IdType findNode(std::string_view name) const;  // noId when no node has the name
+    void prefetchNodeSlot(std::string_view name) const;  // a look-up to come soon
     IdType findListedNode(size_t position, std::string_view name) const;
     bool slotHolds(const NodeNameSlot& slot, std::string_view name) const;
     void buildNodeNameMap();

@@ -73,12 +73,27 @@ void Tarvo::parseInput(const std::string& auxFilename) {
     releaseHeapReserve();
 }
 
+// Each pin's slot is fetched a few pins ahead of its look-up, so that the
+// cache misses of the look-ups overlap instead of following one another.
 void Tarvo::checkPinNodes(const std::string& netsFile) const {
-    for (const Net& net : nets)
-        for (const Pin& pin : net.pins)
+    const size_t ahead = 8;
+    size_t aheadNet = 0, aheadPin = 0;  // the pin whose slot is fetched next
+    auto fetchAhead = [&] {
+        while (aheadNet < nets.size() && aheadPin == nets[aheadNet].pins.size()) {
+            ++aheadNet;
+            aheadPin = 0;
+        }
+        if (aheadNet < nets.size()) prefetchNodeSlot(nets[aheadNet].pins[aheadPin++].nodeName);
+    };
+    for (size_t k = 0; k < ahead; ++k) fetchAhead();
+    for (const Net& net : nets) {
+        for (const Pin& pin : net.pins) {
+            fetchAhead();
             if (findNode(pin.nodeName) == noId)
                 inputError(netsFile, "net " + quoted(net.name) + " has a pin on " + quoted(pin.nodeName) +
                                          ", which is not a node of the nodes file");
+        }
+    }
 }
 
 // The blockage marking converts shape corners to gcells from the grid origin

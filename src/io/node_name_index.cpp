@@ -66,6 +66,10 @@ IdType Tarvo::findNode(std::string_view name) const {
     }
 }
 
+void Tarvo::prefetchNodeSlot(std::string_view name) const {
+    if (!nodeNameSlots.empty()) __builtin_prefetch(&nodeNameSlots[hashName(name) & (nodeNameSlots.size() - 1)]);
+}
+
 // Placement files normally list the nodes in nodes-file order, so the node
 // at the line's own position is tried first; that shortcut is only sound
 // while every name is unique.
