@@ -37,11 +37,12 @@ namespace {
 // threshold above them, so that they come from the heap.
 const size_t heapBlock = 30u << 20;
 const size_t mappedBlock = 31u << 20;
-std::vector<void*> heapKeepers;
+void* heapKeeper = nullptr;  // a plain pointer: still reachable when the run ends early
 
 }  // namespace
 
 void reserveHeap(size_t bytes) {
+    releaseHeapReserve();
     void* volatile mapped = std::malloc(mappedBlock);  // volatile: the pair must not be elided
     std::free(mapped);
     const size_t count = (bytes + heapBlock - 1) / heapBlock + 1;  // one more: the keeper
@@ -60,14 +61,14 @@ void reserveHeap(size_t bytes) {
     } else {
         for (void* block : blocks) adviseHugePages(block, heapBlock);
     }
-    heapKeepers.push_back(blocks.back());
+    heapKeeper = blocks.back();
     blocks.pop_back();
     for (void* block : blocks) std::free(block);
 }
 
 void releaseHeapReserve() {
-    for (void* keeper : heapKeepers) std::free(keeper);
-    std::vector<void*>().swap(heapKeepers);
+    std::free(heapKeeper);
+    heapKeeper = nullptr;
 }
 
 void inputError(const std::string& file, const std::string& what) {

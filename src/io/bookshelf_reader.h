@@ -100,8 +100,8 @@ void reserveRecords(std::vector<T>& records, size_t count) {
 // 4 KiB pages, each a page fault when first written. This grows the heap
 // ahead by about `bytes` in large blocks advised to be backed by huge pages
 // and frees them again for the records to be carved from; one more block,
-// kept until releaseHeapReserve, keeps them from being handed back to the
-// system at once. Where the allocator works otherwise the blocks are just
+// kept until releaseHeapReserve or the next reservation, keeps them from
+// being handed back to the system at once. Where the allocator works otherwise the blocks are just
 // freed again: only speed depends on it.
 void reserveHeap(size_t bytes);
 // Heap bytes taken by one allocation of `bytes`: a header, rounded to 16.
