@@ -23,6 +23,30 @@ IdType checkedNode(BookshelfReader& in, IdType id, std::string_view name, bool e
     in.fail("no node of the nodes file is named " + quoted(name));
 }
 
+// One line per node, in any order: name, x, y and, in a placement file, the
+// separator and the orientation letter. The solution file keeps the
+// orientation of the placement and names unknown nodes on a line first.
+void readPlacementLines(Tarvo& router, const std::string& filename, bool solution) {
+    BookshelfReader in(filename);
+    in.skipLine();
+    in.skipCommentAndEmptyLines();
+    router.indexNodeNames();
+
+    const size_t numNodes = router.nodes.size();
+    for (size_t i = 0; i < numNodes; ++i) {
+        const std::string_view name = in.nextToken();
+        if (name.empty()) in.failShort(i, numNodes, "placement lines");
+        Node& node = router.nodes[checkedNode(in, router.findListedNode(i, name), name, solution)];
+        node.shapes[0].lowerLeftX = in.readCoordinate("the x coordinate");
+        node.shapes[0].lowerLeftY = in.readCoordinate("the y coordinate");
+        if (!solution) {
+            in.nextTokenOnLine("the separator");
+            node.orientation = in.nextTokenOnLine("the orientation")[0];
+        }
+        in.skipLine();
+    }
+}
+
 }  // namespace
 
 void Tarvo::parseInputNodes(const std::string& filename) {
@@ -100,24 +124,7 @@ void Tarvo::parseInputShapes(const std::string& filename) {
 }
 
 void Tarvo::parseInputPL(const std::string& filename) {
-    {
-        BookshelfReader in(filename);
-        in.skipLine();
-        in.skipCommentAndEmptyLines();
-        indexNodeNames();
-
-        const size_t numNodes = nodes.size();
-        for (size_t i = 0; i < numNodes; ++i) {
-            const std::string_view name = in.nextToken();
-            if (name.empty()) in.failShort(i, numNodes, "placement lines");
-            Node& node = nodes[checkedNode(in, findListedNode(i, name), name, false)];
-            node.shapes[0].lowerLeftX = in.readCoordinate("the x coordinate");
-            node.shapes[0].lowerLeftY = in.readCoordinate("the y coordinate");
-            in.nextTokenOnLine("the separator");
-            node.orientation = in.nextTokenOnLine("the orientation")[0];
-            in.skipLine();
-        }
-    }
+    readPlacementLines(*this, filename, false);
     std::cout << "Total Nodes  : " << nodes.size() << std::endl;
 }
 
@@ -126,18 +133,5 @@ void Tarvo::parseInputPLSol(const std::string& filename) {
         std::cout << "please specify a placement solution file with -plSol" << std::endl;
         std::exit(1);
     }
-    BookshelfReader in(filename);
-    in.skipLine();
-    in.skipCommentAndEmptyLines();
-    indexNodeNames();
-
-    const size_t numNodes = nodes.size();
-    for (size_t i = 0; i < numNodes; ++i) {
-        const std::string_view name = in.nextToken();
-        if (name.empty()) in.failShort(i, numNodes, "placement lines");
-        Node& node = nodes[checkedNode(in, findListedNode(i, name), name, true)];
-        node.shapes[0].lowerLeftX = in.readCoordinate("the x coordinate");
-        node.shapes[0].lowerLeftY = in.readCoordinate("the y coordinate");
-        in.skipLine();
-    }
+    readPlacementLines(*this, filename, true);
 }
