@@ -561,6 +561,7 @@ public:
         IdType edge[6];
         Point p;
     };
+    void prefetchWireRecords(IdType tileId) const;
     uint64_t mazePops = 0;  // heap pops of every maze search, for the benchmarks
     // Seconds (CLOCK_MONOTONIC) spent inside routeMazeConstrain, summed only
     // while timeMazeSearch is set; the benchmarks set it.

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <limits>
+#include <type_traits>
 
 #include "Tarvo.h"
 
@@ -40,6 +41,15 @@ inline CostType edgePrice(const Tarvo& r, const Cost& f, IdType e) {
     return f(r.edgeTypes[e], edge.factor, r.edgeCaps[e], CapType(r.edgeUsages[e] + 1),
              edge.historyCost, edge.BFSCost);
 }
+
+// Cost functions whose via price is viaCost() whatever the edge's record
+// holds: their searches price a via without loading it.
+template <typename Cost>
+struct FixedViaPrice : std::false_type {};
+template <>
+struct FixedViaPrice<DLMCost> : std::true_type {};
+template <>
+struct FixedViaPrice<UnitCost> : std::true_type {};
 
 }  // namespace
 
@@ -117,11 +127,21 @@ inline void Tarvo::mazeBendCosts(IdType currTile, IdType parent, const Point& t,
     bend[0] = params.bendCost;  // the parent has the same x
 }
 
+// Starts loading the records of a newly reached tile's wire edges, so that
+// they have arrived by the time the tile is expanded.
+inline void Tarvo::prefetchWireRecords(IdType tileId) const {
+    const MazeTile& mt = mazeTiles[tileId];
+    for (unsigned dir = 0; dir < 4; ++dir)
+        if (mt.edge[dir] != noId) __builtin_prefetch(&edges[mt.edge[dir]].historyCost);
+}
+
 // The hot loop. Cost is the concrete functor type, so pricing an edge is a
 // direct call rather than a virtual one.
 template <typename Cost>
 void Tarvo::expandMaze(const Cost& f, const MazeSetup& s) {
     const SegmentHash& own = nets[s.netId].hashedSegments;
+    constexpr bool fixedVia = FixedViaPrice<Cost>::value;
+    const CostType viaPrice = fixedVia ? f.viaCost() : 0.0;
     MazeMove moves[6];
     while (!pQ.empty()) {
         const IdType currTile = pQ.getBestTile();
@@ -134,9 +154,11 @@ void Tarvo::expandMaze(const Cost& f, const MazeSetup& s) {
         // before the heap is restored, so that they overlap it. A neighbour's
         // entry is read again when it is expanded.
         for (unsigned i = 0; i < n; ++i) {
-            __builtin_prefetch(&edges[moves[i].edge].historyCost);
-            __builtin_prefetch(&edgeUsages[moves[i].edge]);
-            __builtin_prefetch(&edgeCaps[moves[i].edge]);
+            if (!fixedVia || moves[i].axis != 2) {
+                __builtin_prefetch(&edges[moves[i].edge].historyCost);
+                __builtin_prefetch(&edgeUsages[moves[i].edge]);
+                __builtin_prefetch(&edgeCaps[moves[i].edge]);
+            }
             pQ.prefetch(moves[i].tile);
             __builtin_prefetch(&mazeTiles[moves[i].tile]);
         }
@@ -151,6 +173,8 @@ void Tarvo::expandMaze(const Cost& f, const MazeSetup& s) {
             CostType newCost;
             if (s.useEpsilonLB && own.contains(m.edge)) {
                 newCost = cost + params.epsilon;
+            } else if (fixedVia && m.axis == 2) {
+                newCost = cost + viaPrice;
             } else {
                 if (m.axis != 2 && !s.allowOverflow && edgeUsages[m.edge] >= edgeCaps[m.edge] &&
                     !own.contains(m.edge))
@@ -162,7 +186,8 @@ void Tarvo::expandMaze(const Cost& f, const MazeSetup& s) {
                 const CostType distToEnd = manhattanBound(s.target, m.p.x, m.p.y, m.p.z,
                                                           s.minEdgeCostX, s.minEdgeCostY,
                                                           s.minEdgeCostZ);
-                pQ.updateTile(m.tile, distToEnd + newCost, newCost, currTile);
+                if (pQ.updateTile(m.tile, distToEnd + newCost, newCost, currTile))
+                    prefetchWireRecords(m.tile);
             }
         }
     }

@@ -89,17 +89,18 @@ public:
     }
 
     // Offers a path to tileId. A tile already in the heap keeps its data
-    // unless the new estimate is strictly smaller.
-    void updateTile(uint32_t tileId, double totalCost, double actualCost, uint32_t parent) {
+    // unless the new estimate is strictly smaller. True when the tile is new
+    // to this search.
+    bool updateTile(uint32_t tileId, double totalCost, double actualCost, uint32_t parent) {
         tileData& entry = data[tileId];
         if (dataValid.isBitSet(tileId)) {
-            if (!(totalCost < entry.costs.first)) return;
+            if (!(totalCost < entry.costs.first)) return false;
             // Reopening a closed tile would sift from a position it no longer has.
             TARVO_ASSERT(entry.heapLoc < heap.size());
             entry.costs = std::make_pair(totalCost, -actualCost);
             entry.parent = parent;
             siftUp(entry.heapLoc);
-            return;
+            return false;
         }
         entry.heapLoc = static_cast<uint32_t>(heap.size());
         entry.parent = parent;
@@ -107,6 +108,7 @@ public:
         heap.push_back(tileId);
         dataValid.setBit(tileId);
         siftUp(entry.heapLoc);
+        return true;
     }
 
     uint32_t getHeapLoc(uint32_t tileId) const {
