@@ -39,6 +39,7 @@ void buildSyntheticGrid(Tarvo& r, IdType side) {
     for (IdType e = 0; e < r.edges.size(); ++e)
         if (r.edgeTypes[e] != VIA) r.edgeCaps[e] = tracksPerLayer * numLayers / 2;
     r.edgeUsages.assign(r.edges.size(), 0);
+    r.edgeCosts.assign(r.edges.size(), EdgeCost());
 }
 
 // Mostly local nets, a few spanning much of the die.

@@ -4,6 +4,7 @@
 // folders (core, io, grid, nets, search, route).
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -167,9 +168,15 @@ struct RealEdge {
 struct Edge {
     std::vector<SubNetIdType> subnets;  // sorted, no duplicates
     IdType tile1 = noId, tile2 = noId;
+    LenType BFSCost = 1;
+};
+
+// The negotiation's pressure on a routing-grid edge. Kept beside the usages
+// in a flat per-edge array (Tarvo::edgeCosts) rather than in Edge, because
+// the maze search prices an edge from these two values alone.
+struct EdgeCost {
     HistCostType historyCost = 1.0f;
     HistCostType factor = 2.0f;
-    LenType BFSCost = 1;
 };
 
 struct Tile {
@@ -222,20 +229,23 @@ public:
 class DLMCost final : public CostFunction {
 public:
     explicit DLMCost(const Tarvo& router) : router(router) {}
-    CostType operator()(EdgeType edgeType, HistCostType factor, CapType edgeCap,
-                        CapType edgeNewUsage, HistCostType histCost,
-                        LenType BFSCost) const override;
-    CostType viaCost() const override;
+    // Inline (defined after Tarvo): the searches price every edge here.
+    inline CostType operator()(EdgeType edgeType, HistCostType factor, CapType edgeCap,
+                               CapType edgeNewUsage, HistCostType histCost,
+                               LenType BFSCost) const override;
+    inline CostType viaCost() const override;
 
 private:
-    // CPU seconds since the router started. The CPU-time system call is
-    // costly, so its reading is reused until the coarse monotonic clock
-    // ticks (one tick is a few milliseconds of CPU time at most).
-    double elapsedCpu() const;
+    // 1 + tan(CPU seconds since the router started / 84600). The CPU-time
+    // system call is costly, so one reading (and its tangent) is reused
+    // until the coarse monotonic clock ticks (one tick is a few milliseconds
+    // of CPU time at most).
+    double timeTerm() const;
+    CostType overfullPrice(HistCostType factor, double ratio, double hist) const;
 
     const Tarvo& router;
     mutable int64_t cpuReadTick = -1;
-    mutable double cpuReading = 0.0;
+    mutable double cachedTimeTerm = 1.0;
 };
 
 // Congestion-blind length-and-via cost of greedy improvement.
@@ -320,6 +330,7 @@ public:
     std::vector<Edge> edges, fulledges;
     std::vector<EdgeType> edgeTypes, fulledgeTypes;
     std::vector<CapType> edgeCaps, edgeUsages;
+    std::vector<EdgeCost> edgeCosts;  // per routing-grid edge
     std::vector<CapType> fulledgeCaps;
 
     // 7. Search state
@@ -561,7 +572,6 @@ public:
         IdType edge[6];
         Point p;
     };
-    void prefetchWireRecords(IdType tileId) const;
     uint64_t mazePops = 0;  // heap pops of every maze search, for the benchmarks
     // Seconds (CLOCK_MONOTONIC) spent inside routeMazeConstrain, summed only
     // while timeMazeSearch is set; the benchmarks set it.
@@ -604,5 +614,20 @@ public:
 private:
     void initTotals();
 };
+
+inline CostType DLMCost::viaCost() const { return 2.0 * router.params.viaFactor; }
+
+inline CostType DLMCost::operator()(EdgeType edgeType, HistCostType factor, CapType edgeCap,
+                                    CapType edgeNewUsage, HistCostType histCost, LenType) const {
+    if (edgeType == VIA) return viaCost();
+    // An unused edge is never overfull, even without capacity.
+    const double r = edgeNewUsage == 0 ? 0.0 : double(edgeNewUsage) / double(edgeCap);
+    const double hist = histCost;
+    if (r <= 1.0) {
+        const CostType cost = edgeBase + hist * r;
+        return cost < costMax ? cost : costMax;
+    }
+    return overfullPrice(factor, r, hist);
+}
 
 void printShapeStats();

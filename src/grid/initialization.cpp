@@ -78,6 +78,7 @@ void Tarvo::finalizeRoutingGrid() {
         nonViaEdges = nonViaFullEdges;
     }
     edgeUsages.assign(edges.size(), 0);
+    edgeCosts.assign(edges.size(), EdgeCost());
 }
 
 void Tarvo::buildWorkingOrders() {

@@ -1,5 +1,6 @@
-// Edge prices for the path searches: the negotiated-congestion cost, the
-// congestion-blind unit cost, and the Manhattan lower bound of A*.
+// Edge prices for the path searches: the clock of the negotiated-congestion
+// cost (its prices are inline in Tarvo.h), the congestion-blind unit cost,
+// and the Manhattan lower bound of A*.
 
 #include <time.h>
 
@@ -8,6 +9,17 @@
 
 #include "Tarvo.h"
 
+double DLMCost::timeTerm() const {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    const int64_t tick = static_cast<int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+    if (tick != cpuReadTick) {
+        cpuReadTick = tick;
+        cachedTimeTerm = 1.0 + std::tan((cpuTime() - router.startTime) / 84600.0);
+    }
+    return cachedTimeTerm;
+}
+
 namespace {
 
 // Caps a wire edge's price; a NaN (0 times an infinite ratio) caps too.
@@ -15,36 +27,15 @@ inline CostType capped(CostType cost) { return cost < costMax ? cost : costMax; 
 
 }  // namespace
 
-double DLMCost::elapsedCpu() const {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    const int64_t tick = static_cast<int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-    if (tick != cpuReadTick) {
-        cpuReadTick = tick;
-        cpuReading = cpuTime();
-    }
-    return cpuReading - router.startTime;
-}
-
-CostType DLMCost::viaCost() const { return 2.0 * router.params.viaFactor; }
-
-CostType DLMCost::operator()(EdgeType edgeType, HistCostType factor, CapType edgeCap,
-                             CapType edgeNewUsage, HistCostType histCost, LenType) const {
-    if (edgeType == VIA) return viaCost();
-    // An unused edge is never overfull, even without capacity.
-    const double r = edgeNewUsage == 0 ? 0.0 : double(edgeNewUsage) / double(edgeCap);
-    const double hist = histCost;
-    if (r <= 1.0) return capped(edgeBase + hist * r);
-
+// Price of an edge whose usage would pass its capacity (ratio > 1).
+CostType DLMCost::overfullPrice(HistCostType factor, double r, double hist) const {
     const TarvoParams& params = router.params;
     if (params.weakCostFunction) {
         if (r <= 2.0) return capped(edgeBase + hist * r);
-        const double timeTerm = 1.0 + std::tan(elapsedCpu() / 84600.0);
-        return capped(edgeBase + timeTerm * (hist + std::sqrt(double(factor))) * std::log(r));
+        return capped(edgeBase + timeTerm() * (hist + std::sqrt(double(factor))) * std::log(r));
     }
     if (iterations == 0 && !params.readSubNetState) return capped(edgeBase + 2.0 * hist * r);
-    const double timeTerm = 1.0 + std::tan(elapsedCpu() / 84600.0);
-    return capped(edgeBase + timeTerm * (double(factor) + hist) * r);
+    return capped(edgeBase + timeTerm() * (double(factor) + hist) * r);
 }
 
 CostType UnitCost::viaCost() const { return 2.0 * router.params.viaFactor; }

@@ -33,23 +33,24 @@ private:
     timespec start{};
 };
 
+// Cost functions that price a via at viaCost() whatever the edge holds and
+// never read BFSCost: their searches price an edge without its record.
+template <typename Cost>
+struct KnownCost : std::false_type {};
+template <>
+struct KnownCost<DLMCost> : std::true_type {};
+template <>
+struct KnownCost<UnitCost> : std::true_type {};
+
 // Price of putting the net being routed on edge e: the usage passed is the
 // usage after adding it.
 template <typename Cost>
 inline CostType edgePrice(const Tarvo& r, const Cost& f, IdType e) {
-    const Edge& edge = r.edges[e];
-    return f(r.edgeTypes[e], edge.factor, r.edgeCaps[e], CapType(r.edgeUsages[e] + 1),
-             edge.historyCost, edge.BFSCost);
+    const EdgeCost& c = r.edgeCosts[e];
+    const LenType bfsCost = KnownCost<Cost>::value ? LenType(1) : r.edges[e].BFSCost;
+    return f(r.edgeTypes[e], c.factor, r.edgeCaps[e], CapType(r.edgeUsages[e] + 1),
+             c.historyCost, bfsCost);
 }
-
-// Cost functions whose via price is viaCost() whatever the edge's record
-// holds: their searches price a via without loading it.
-template <typename Cost>
-struct FixedViaPrice : std::false_type {};
-template <>
-struct FixedViaPrice<DLMCost> : std::true_type {};
-template <>
-struct FixedViaPrice<UnitCost> : std::true_type {};
 
 }  // namespace
 
@@ -127,20 +128,12 @@ inline void Tarvo::mazeBendCosts(IdType currTile, IdType parent, const Point& t,
     bend[0] = params.bendCost;  // the parent has the same x
 }
 
-// Starts loading the records of a newly reached tile's wire edges, so that
-// they have arrived by the time the tile is expanded.
-inline void Tarvo::prefetchWireRecords(IdType tileId) const {
-    const MazeTile& mt = mazeTiles[tileId];
-    for (unsigned dir = 0; dir < 4; ++dir)
-        if (mt.edge[dir] != noId) __builtin_prefetch(&edges[mt.edge[dir]].historyCost);
-}
-
 // The hot loop. Cost is the concrete functor type, so pricing an edge is a
 // direct call rather than a virtual one.
 template <typename Cost>
 void Tarvo::expandMaze(const Cost& f, const MazeSetup& s) {
     const SegmentHash& own = nets[s.netId].hashedSegments;
-    constexpr bool fixedVia = FixedViaPrice<Cost>::value;
+    constexpr bool fixedVia = KnownCost<Cost>::value;
     const CostType viaPrice = fixedVia ? f.viaCost() : 0.0;
     MazeMove moves[6];
     while (!pQ.empty()) {
@@ -155,7 +148,7 @@ void Tarvo::expandMaze(const Cost& f, const MazeSetup& s) {
         // entry is read again when it is expanded.
         for (unsigned i = 0; i < n; ++i) {
             if (!fixedVia || moves[i].axis != 2) {
-                __builtin_prefetch(&edges[moves[i].edge].historyCost);
+                __builtin_prefetch(&edgeCosts[moves[i].edge]);
                 __builtin_prefetch(&edgeUsages[moves[i].edge]);
                 __builtin_prefetch(&edgeCaps[moves[i].edge]);
             }
@@ -171,7 +164,9 @@ void Tarvo::expandMaze(const Cost& f, const MazeSetup& s) {
             const MazeMove& m = moves[i];
             if (pQ.isClosed(m.tile)) continue;
             CostType newCost;
-            if (s.useEpsilonLB && own.contains(m.edge)) {
+            // Only a used edge can be the net's own: the usage check spares
+            // most look-ups in the net's edge set.
+            if (s.useEpsilonLB && edgeUsages[m.edge] != 0 && own.contains(m.edge)) {
                 newCost = cost + params.epsilon;
             } else if (fixedVia && m.axis == 2) {
                 newCost = cost + viaPrice;
@@ -186,8 +181,7 @@ void Tarvo::expandMaze(const Cost& f, const MazeSetup& s) {
                 const CostType distToEnd = manhattanBound(s.target, m.p.x, m.p.y, m.p.z,
                                                           s.minEdgeCostX, s.minEdgeCostY,
                                                           s.minEdgeCostZ);
-                if (pQ.updateTile(m.tile, distToEnd + newCost, newCost, currTile))
-                    prefetchWireRecords(m.tile);
+                pQ.updateTile(m.tile, distToEnd + newCost, newCost, currTile);
             }
         }
     }

@@ -14,7 +14,7 @@ void BitBoard::resize(uint32_t newSize) {
 }
 
 void crazyPQueue::resize(unsigned newSize) {
-    data.resize(newSize, tileData{0, 0, std::make_pair(0.0, 0.0)});
+    data.resize(newSize, tileData{0, 0, 0.0});
     dataValid.resize(newSize);
     heap.reserve(static_cast<std::size_t>(newSize) + 1);
 }

@@ -55,13 +55,16 @@ public:
     // Heap position of a tile that has been removed as best.
     static constexpr uint32_t closed = 0xFFFFFFFFu;
 
+    // A tile's estimate lives only in its heap slot, which an open tile
+    // always has; the actual cost is kept here too, since it is asked of
+    // closed tiles.
     struct tileData {
         uint32_t heapLoc;
         uint32_t parent;
-        std::pair<double, double> costs;  // (estimated total, -actual)
+        double actualCost;
     };
 
-    crazyPQueue() : heap(1, closed) {}
+    crazyPQueue() : heap(1, Slot{{0.0, 0.0}, closed}) {}
 
     void resize(unsigned newSize);
 
@@ -75,39 +78,37 @@ public:
 
     uint32_t getBestTile() const {
         TARVO_ASSERT(!empty());
-        return heap[1];
+        return heap[1].tile;
     }
 
     void removeBestTile() {
         TARVO_ASSERT(!empty());
-        const uint32_t last = heap.back();
-        data[last].heapLoc = 1;
-        data[heap[1]].heapLoc = closed;
-        heap[1] = last;
+        data[heap[1].tile].heapLoc = closed;
+        const Slot last = heap.back();
         heap.pop_back();
-        siftDown(1);
+        if (heap.size() > 1) siftDown(1, last);
     }
 
     // Offers a path to tileId. A tile already in the heap keeps its data
     // unless the new estimate is strictly smaller. True when the tile is new
-    // to this search.
+    // to this search. A closed tile may not be offered: its estimate is gone
+    // with its heap slot.
     bool updateTile(uint32_t tileId, double totalCost, double actualCost, uint32_t parent) {
         tileData& entry = data[tileId];
+        const Slot slot{std::make_pair(totalCost, -actualCost), tileId};
         if (dataValid.isBitSet(tileId)) {
-            if (!(totalCost < entry.costs.first)) return false;
-            // Reopening a closed tile would sift from a position it no longer has.
             TARVO_ASSERT(entry.heapLoc < heap.size());
-            entry.costs = std::make_pair(totalCost, -actualCost);
+            if (!(totalCost < heap[entry.heapLoc].costs.first)) return false;
+            entry.actualCost = actualCost;
             entry.parent = parent;
-            siftUp(entry.heapLoc);
+            siftUp(entry.heapLoc, slot);
             return false;
         }
-        entry.heapLoc = static_cast<uint32_t>(heap.size());
         entry.parent = parent;
-        entry.costs = std::make_pair(totalCost, -actualCost);
-        heap.push_back(tileId);
+        entry.actualCost = actualCost;
+        heap.emplace_back();
         dataValid.setBit(tileId);
-        siftUp(entry.heapLoc);
+        siftUp(static_cast<uint32_t>(heap.size() - 1), slot);
         return true;
     }
 
@@ -123,7 +124,7 @@ public:
 
     double getActualCost(uint32_t tileId) const {
         TARVO_ASSERT(dataValid.isBitSet(tileId));
-        return -data[tileId].costs.second;
+        return data[tileId].actualCost;
     }
 
     bool visited(uint32_t tileId) const { return dataValid.isBitSet(tileId); }
@@ -132,11 +133,11 @@ public:
     // data, so the best tile's costs and parent need no validity check.
     double getBestActualCost() const {
         TARVO_ASSERT(!empty());
-        return -data[heap[1]].costs.second;
+        return -heap[1].costs.second;
     }
     uint32_t getBestParent() const {
         TARVO_ASSERT(!empty());
-        return data[heap[1]].parent;
+        return data[heap[1].tile].parent;
     }
     // Reached in this search and already removed as best.
     bool isClosed(uint32_t tileId) const {
@@ -146,35 +147,49 @@ public:
     void prefetch(uint32_t tileId) const { __builtin_prefetch(&data[tileId]); }
 
 private:
-    // Smaller estimate first; among equal estimates the larger actual cost.
-    bool before(uint32_t a, uint32_t b) const { return data[a].costs < data[b].costs; }
+    // A heap position holds its tile's costs, so that ordering the heap reads
+    // only the heap itself.
+    struct Slot {
+        std::pair<double, double> costs;
+        uint32_t tile;
+    };
 
-    void swapAt(uint32_t i, uint32_t j) {
-        std::swap(heap[i], heap[j]);
-        data[heap[i]].heapLoc = i;
-        data[heap[j]].heapLoc = j;
+    // Smaller estimate first; among equal estimates the larger actual cost.
+    // Written without branches: in the sift-down the outcome is a coin toss.
+    static bool before(const Slot& a, const Slot& b) {
+        return (a.costs.first < b.costs.first) |
+               ((a.costs.first == b.costs.first) & (a.costs.second < b.costs.second));
     }
 
-    void siftUp(uint32_t i) {
-        while (i > 1 && before(heap[i], heap[i / 2])) {
-            swapAt(i, i / 2);
+    void place(uint32_t i, const Slot& slot) {
+        heap[i] = slot;
+        data[slot.tile].heapLoc = i;
+    }
+
+    // Sifts slot up from position i, whose old content is dropped. Moving the
+    // hole instead of swapping gives the same final positions as swapping.
+    void siftUp(uint32_t i, const Slot& slot) {
+        while (i > 1 && before(slot, heap[i / 2])) {
+            place(i, heap[i / 2]);
             i /= 2;
         }
+        place(i, slot);
     }
 
-    void siftDown(uint32_t i) {
+    void siftDown(uint32_t i, const Slot& slot) {
         const uint32_t size = static_cast<uint32_t>(heap.size());
         while (2 * i < size) {
             uint32_t child = 2 * i;
             // On a full tie the right child is taken.
-            if (child + 1 < size && !before(heap[child], heap[child + 1])) ++child;
-            if (!before(heap[child], heap[i])) return;
-            swapAt(i, child);
+            if (child + 1 < size) child += !before(heap[child], heap[child + 1]);
+            if (!before(heap[child], slot)) break;
+            place(i, heap[child]);
             i = child;
         }
+        place(i, slot);
     }
 
     std::vector<tileData> data;
     BitBoard dataValid;
-    std::vector<uint32_t> heap;  // 1-based; heap[0] is a sentinel
+    std::vector<Slot> heap;  // 1-based; heap[0] is a sentinel
 };

@@ -44,6 +44,7 @@ struct Grid {
         for (IdType e = 0; e < t.edges.size(); ++e)
             if (t.edgeTypes[e] != VIA) t.edgeCaps[e] = wireCap;
         t.edgeUsages.assign(t.edges.size(), 0);
+        t.edgeCosts.assign(t.edges.size(), EdgeCost());
     }
 
     // The routing edge joining two neighbouring gcells.

@@ -38,6 +38,7 @@ inline std::unique_ptr<Tarvo> makeRouter(GridMode mode, IdType xTiles = 4, IdTyp
     r->buildGridReal();
     r->buildGrid(true);
     r->edgeUsages.assign(r->edges.size(), 0);
+    r->edgeCosts.assign(r->edges.size(), EdgeCost());
     return r;
 }
 
@@ -49,6 +50,7 @@ inline void makeFullGridRouting(Tarvo& r) {
     r.edgeCaps.swap(r.fulledgeCaps);
     r.nonViaEdges = r.nonViaFullEdges;
     r.edgeUsages.assign(r.edges.size(), 0);
+    r.edgeCosts.assign(r.edges.size(), EdgeCost());
 }
 
 // A node of size w x h with its lower left corner at (x, y).

@@ -45,9 +45,10 @@ TEST(Records, NewRecordsHaveTheirDefaults) {
     EXPECT_TRUE(edge.subnets.empty());
     EXPECT_EQ(edge.tile1, 0xFFFFFFFFu);
     EXPECT_EQ(edge.tile2, 0xFFFFFFFFu);
-    EXPECT_EQ(edge.historyCost, 1.0f);
-    EXPECT_EQ(edge.factor, 2.0f);
     EXPECT_EQ(edge.BFSCost, 1u);
+    const EdgeCost cost;
+    EXPECT_EQ(cost.historyCost, 1.0f);
+    EXPECT_EQ(cost.factor, 2.0f);
 
     const SubNet subnet;
     EXPECT_FALSE(subnet.routed);

@@ -63,6 +63,7 @@ inline std::unique_ptr<Tarvo> makeRouter(const GridSetup& setup) {
     for (IdType e = 0; e < r.edges.size(); ++e)
         if (r.edgeTypes[e] != VIA) r.edgeCaps[e] = setup.wireCap;
     r.edgeUsages.assign(r.edges.size(), 0);
+    r.edgeCosts.assign(r.edges.size(), EdgeCost());
     return router;
 }
 

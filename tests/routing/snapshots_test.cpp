@@ -105,13 +105,13 @@ TEST(Snapshots, RestoreBringsBackEveryCountAndEdgeList) {
     r.nets[1].subnets[0].shape = Astar;
     r.nets[1].subnets[0].modulus = 9;
     r.ripUpSubNet(SubNetIdType(2, 0));
-    r.edges[0].historyCost = 7.5f;
+    r.edgeCosts[0].historyCost = 7.5f;
     ASSERT_EQ(r.totalOverflow, 0u);
 
     r.reinstateSavedSolution();
     expectSameState(RoutingState(r), atSnapshot);
     // History costs are not part of the snapshot.
-    EXPECT_FLOAT_EQ(r.edges[0].historyCost, 7.5f);
+    EXPECT_FLOAT_EQ(r.edgeCosts[0].historyCost, 7.5f);
     EXPECT_EQ(r.savedOverflow, 1u);
 }
 
