@@ -585,13 +585,15 @@ public:
     mutable IdType mazeTableEdges = 0;
     // Scratch of the searches, kept to spare an allocation per search.
     mutable BitBoard mazeSeen;
+    mutable BitBoard mazeOwnEdges;  // the routed net's edges during a search
     mutable std::vector<IdType> mazeStack, mazeSources;
     void ensureMazeTable() const;
     void invalidateMazeTable();
     // The moves out of a tile in the order +x, -x, +y, -y, +z, -z, the planar
-    // ones limited to the rectangle; returns how many were written.
+    // ones limited to the rectangle and none to the tile skip; returns how
+    // many were written.
     unsigned gridMoves(IdType tileId, const Point& botleft, const Point& topright,
-                       MazeMove* moves) const;
+                       MazeMove* moves, IdType skip = noId) const;
     void mazeBendCosts(IdType currTile, IdType parent, const Point& t, CostType (&bend)[3]) const;
     // The bound lb gives, inline for the search's inner loop. Coordinates are
     // small integers, so their differences are exact in double.

@@ -44,12 +44,10 @@ struct KnownCost<UnitCost> : std::true_type {};
 
 // Price of putting the net being routed on edge e: the usage passed is the
 // usage after adding it.
-template <typename Cost>
-inline CostType edgePrice(const Tarvo& r, const Cost& f, IdType e) {
+CostType edgePrice(const Tarvo& r, const CostFunction& f, IdType e) {
     const EdgeCost& c = r.edgeCosts[e];
-    const LenType bfsCost = KnownCost<Cost>::value ? LenType(1) : r.edges[e].BFSCost;
     return f(r.edgeTypes[e], c.factor, r.edgeCaps[e], CapType(r.edgeUsages[e] + 1),
-             c.historyCost, bfsCost);
+             c.historyCost, r.edges[e].BFSCost);
 }
 
 }  // namespace
@@ -74,6 +72,7 @@ void Tarvo::ensureMazeTable() const {
     mazeTableEdges = IdType(edges.size());
     mazeTiles.assign(numTiles, MazeTile());
     mazeSeen.resize(numTiles);
+    mazeOwnEdges.resize(IdType(edges.size()));
     for (IdType z = 0; z < tiles.size(); ++z)
         for (IdType y = 0; y < yTiles; ++y)
             for (IdType x = 0; x < xTiles; ++x) {
@@ -92,13 +91,14 @@ void Tarvo::ensureMazeTable() const {
 void Tarvo::invalidateMazeTable() { mazeTableBase = nullptr; mazeTiles.clear(); }
 
 inline unsigned Tarvo::gridMoves(IdType tileId, const Point& botleft, const Point& topright,
-                                MazeMove* moves) const {
+                                MazeMove* moves, IdType skip) const {
     const MazeTile& mt = mazeTiles[tileId];
     const Point& t = mt.p;
     const IdType plane = xTiles * yTiles;
     unsigned n = 0;
     auto add = [&](unsigned dir, IdType tile, int x, int y, int z, uint8_t axis) {
-        if (mt.edge[dir] != noId) moves[n++] = MazeMove{mt.edge[dir], tile, Point(x, y, z), axis};
+        if (mt.edge[dir] != noId && tile != skip)
+            moves[n++] = MazeMove{mt.edge[dir], tile, Point(x, y, z), axis};
     };
     if (t.x < topright.x) add(0, tileId + 1, t.x + 1, t.y, t.z, 0);
     if (botleft.x < t.x) add(1, tileId - 1, t.x - 1, t.y, t.z, 0);
@@ -129,52 +129,63 @@ inline void Tarvo::mazeBendCosts(IdType currTile, IdType parent, const Point& t,
 }
 
 // The hot loop. Cost is the concrete functor type, so pricing an edge is a
-// direct call rather than a virtual one.
+// direct call rather than a virtual one. The per-edge arrays are read
+// through local pointers: the heap's stores could otherwise alias them and
+// force a reload of every vector's start on each use.
 template <typename Cost>
 void Tarvo::expandMaze(const Cost& f, const MazeSetup& s) {
-    const SegmentHash& own = nets[s.netId].hashedSegments;
     constexpr bool fixedVia = KnownCost<Cost>::value;
     const CostType viaPrice = fixedVia ? f.viaCost() : 0.0;
+    const CapType* const usages = edgeUsages.data();
+    const CapType* const caps = edgeCaps.data();
+    const EdgeCost* const pressures = edgeCosts.data();
+    const MazeTile* const table = mazeTiles.data();
+    const BitBoard& own = mazeOwnEdges;
     MazeMove moves[6];
     while (!pQ.empty()) {
         const IdType currTile = pQ.getBestTile();
         if (currTile == s.targetTile) break;
         const CostType cost = pQ.getBestActualCost();
         const IdType parent = pQ.getBestParent();
-        const unsigned n = gridMoves(currTile, s.botleft, s.topright, moves);
-        // Edge records are large and scattered and the neighbours' search data
-        // and table entries lie a row or a layer away: start those loads
-        // before the heap is restored, so that they overlap it. A neighbour's
-        // entry is read again when it is expanded.
+        // The parent was expanded already (it is closed): no move back to it.
+        const unsigned n = gridMoves(currTile, s.botleft, s.topright, moves, parent);
+        // The neighbours' edge data, search data and table entries lie a row
+        // or a layer away: start those loads before the heap is restored, so
+        // that they overlap it. A neighbour's entry is read again when it is
+        // expanded.
         for (unsigned i = 0; i < n; ++i) {
             if (!fixedVia || moves[i].axis != 2) {
-                __builtin_prefetch(&edgeCosts[moves[i].edge]);
-                __builtin_prefetch(&edgeUsages[moves[i].edge]);
-                __builtin_prefetch(&edgeCaps[moves[i].edge]);
+                __builtin_prefetch(&pressures[moves[i].edge]);
+                __builtin_prefetch(&usages[moves[i].edge]);
+                __builtin_prefetch(&caps[moves[i].edge]);
             }
             pQ.prefetch(moves[i].tile);
-            __builtin_prefetch(&mazeTiles[moves[i].tile]);
+            __builtin_prefetch(&table[moves[i].tile]);
         }
         pQ.removeBestTile();
         ++mazePops;
         CostType bend[3] = {0.0, 0.0, 0.0};  // x, y, z moves; vias never pay
         if (params.minBends && parent != noId)
-            mazeBendCosts(currTile, parent, mazeTiles[currTile].p, bend);
+            mazeBendCosts(currTile, parent, table[currTile].p, bend);
         for (unsigned i = 0; i < n; ++i) {
             const MazeMove& m = moves[i];
             if (pQ.isClosed(m.tile)) continue;
             CostType newCost;
-            // Only a used edge can be the net's own: the usage check spares
-            // most look-ups in the net's edge set.
-            if (s.useEpsilonLB && edgeUsages[m.edge] != 0 && own.contains(m.edge)) {
+            if (s.useEpsilonLB && own.isBitSet(m.edge)) {
                 newCost = cost + params.epsilon;
             } else if (fixedVia && m.axis == 2) {
                 newCost = cost + viaPrice;
             } else {
-                if (m.axis != 2 && !s.allowOverflow && edgeUsages[m.edge] >= edgeCaps[m.edge] &&
-                    !own.contains(m.edge))
+                const CapType usage = usages[m.edge];
+                if (m.axis != 2 && !s.allowOverflow && usage >= caps[m.edge] &&
+                    !own.isBitSet(m.edge))
                     continue;
-                newCost = cost + edgePrice(*this, f, m.edge);
+                // A routing-grid edge along x, y or z is HORIZ, VERT or VIA,
+                // the same numbers as the move's axis.
+                const EdgeCost& c = pressures[m.edge];
+                const LenType bfsCost = fixedVia ? LenType(1) : edges[m.edge].BFSCost;
+                newCost = cost + f(EdgeType(m.axis), c.factor, caps[m.edge], CapType(usage + 1),
+                                   c.historyCost, bfsCost);
             }
             newCost += bend[m.axis];
             if (newCost <= s.maxCost) {
@@ -255,6 +266,10 @@ CostType Tarvo::routeMazeConstrain(SubNetIdType SubNetId, Point one, Point two, 
         }
     }
 
+    // The net's own edges, as bits the search tests without a look-up in
+    // the net's sorted edge set.
+    if (s.useEpsilonLB || !allowOverflow)
+        for (const auto& owned : theNet.hashedSegments) mazeOwnEdges.setBit(owned.first);
     if (const DLMCost* dlm = dynamic_cast<const DLMCost*>(&f))
         expandMaze(*dlm, s);
     else if (const UnitCost* unit = dynamic_cast<const UnitCost*>(&f))
@@ -262,6 +277,7 @@ CostType Tarvo::routeMazeConstrain(SubNetIdType SubNetId, Point one, Point two, 
     else
         expandMaze(f, s);
 
+    mazeOwnEdges.clear();
     CostType finalCost = noPathCost;
     if (pQ.visited(s.targetTile)) {
         finalCost = pQ.getActualCost(s.targetTile);

@@ -7,6 +7,7 @@
 // inline.
 
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -64,7 +65,7 @@ public:
         double actualCost;
     };
 
-    crazyPQueue() : heap(1, Slot{{0.0, 0.0}, closed}) {}
+    crazyPQueue() : heap(1, Slot{0, 0, closed}) {}
 
     void resize(unsigned newSize);
 
@@ -95,10 +96,10 @@ public:
     // with its heap slot.
     bool updateTile(uint32_t tileId, double totalCost, double actualCost, uint32_t parent) {
         tileData& entry = data[tileId];
-        const Slot slot{std::make_pair(totalCost, -actualCost), tileId};
+        const Slot slot{orderKey(totalCost), ~orderKey(actualCost), tileId};
         if (dataValid.isBitSet(tileId)) {
             TARVO_ASSERT(entry.heapLoc < heap.size());
-            if (!(totalCost < heap[entry.heapLoc].costs.first)) return false;
+            if (!(slot.total < heap[entry.heapLoc].total)) return false;
             entry.actualCost = actualCost;
             entry.parent = parent;
             siftUp(entry.heapLoc, slot);
@@ -133,7 +134,7 @@ public:
     // data, so the best tile's costs and parent need no validity check.
     double getBestActualCost() const {
         TARVO_ASSERT(!empty());
-        return -heap[1].costs.second;
+        return data[heap[1].tile].actualCost;
     }
     uint32_t getBestParent() const {
         TARVO_ASSERT(!empty());
@@ -147,18 +148,33 @@ public:
     void prefetch(uint32_t tileId) const { __builtin_prefetch(&data[tileId]); }
 
 private:
-    // A heap position holds its tile's costs, so that ordering the heap reads
-    // only the heap itself.
+    // A heap position holds its tile's costs as integer keys, so that
+    // ordering the heap reads only the heap itself and compares integers:
+    // total is the estimate's key, lesser the complement of the actual
+    // cost's key (a larger actual cost comes first among equal estimates).
     struct Slot {
-        std::pair<double, double> costs;
+        uint64_t total;
+        uint64_t lesser;
         uint32_t tile;
     };
 
+    // An unsigned key in the order of the doubles: the sign bit is flipped
+    // for positive values and every bit for negative ones. Adding 0.0 first
+    // turns -0.0 into 0.0, so that the two zeros, equal as doubles, get
+    // one key.
+    static uint64_t orderKey(double value) {
+        uint64_t bits;
+        const double canonical = value + 0.0;
+        std::memcpy(&bits, &canonical, sizeof bits);
+        return (bits >> 63) ? ~bits : bits | (uint64_t(1) << 63);
+    }
+
     // Smaller estimate first; among equal estimates the larger actual cost.
-    // Written without branches: in the sift-down the outcome is a coin toss.
+    // A 128-bit comparison has no branch: in the sift-down its outcome is
+    // a coin toss.
     static bool before(const Slot& a, const Slot& b) {
-        return (a.costs.first < b.costs.first) |
-               ((a.costs.first == b.costs.first) & (a.costs.second < b.costs.second));
+        using Key = unsigned __int128;
+        return ((Key(a.total) << 64) | a.lesser) < ((Key(b.total) << 64) | b.lesser);
     }
 
     void place(uint32_t i, const Slot& slot) {
