@@ -156,12 +156,16 @@ TEST(CrazyPQueue, MatchesAReferenceOrderOnRandomOperations) {
         state = state * 6364136223846793005ull + 1442695040888963407ull;
         return static_cast<uint32_t>(state >> 33);
     };
+    // Few distinct values, so that ties are common; negative values and
+    // both zeros (equal as doubles) must order as the doubles do.
+    const double values[] = {-1e12, -2.5, -0.0, 0.0, 0.5, 1.0, 2.0, 2.5, 7.0, 1e300};
+    auto value = [&]() { return values[next() % (sizeof values / sizeof values[0])]; };
     std::vector<std::pair<double, double>> cost(n);
     std::vector<int> status(n, 0);  // 0 unseen, 1 open, 2 closed
     for (int step = 0; step < 5000; ++step) {
         const uint32_t tile = next() % n;
         if (next() % 3 != 0 && status[tile] != 2) {
-            const double total = next() % 20, actual = next() % 20;
+            const double total = value(), actual = value();
             q.updateTile(tile, total, actual, none);
             if (status[tile] == 0 || total < cost[tile].first) cost[tile] = {total, -actual};
             status[tile] = 1;
