@@ -16,5 +16,12 @@ void BitBoard::resize(uint32_t newSize) {
 void crazyPQueue::resize(unsigned newSize) {
     data.resize(newSize, tileData{0, 0, 0.0});
     dataValid.resize(newSize);
-    heap.reserve(static_cast<std::size_t>(newSize) + 1);
+    // Resizing forgets the search, as dataValid's resize does. A tile is in
+    // the heap at most once. The slots are left uninitialized: a slot is
+    // written before it is read.
+    std::unique_ptr<Slot[]> room(new Slot[static_cast<std::size_t>(newSize) + 1]);
+    room[0] = heap[0];
+    heap = std::move(room);
+    heapSize = 1;
+    heapRoom = newSize + 1;
 }

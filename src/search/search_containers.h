@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -65,16 +66,16 @@ public:
         double actualCost;
     };
 
-    crazyPQueue() : heap(1, Slot{0, 0, closed}) {}
+    crazyPQueue() : heap(new Slot[1]{Slot{0, 0, closed}}), heapSize(1), heapRoom(1) {}
 
     void resize(unsigned newSize);
 
-    bool empty() const { return heap.size() == 1; }
+    bool empty() const { return heapSize == 1; }
 
     void clear() {
-        TARVO_ASSERT(heap.size() >= 1);
+        TARVO_ASSERT(heapSize >= 1);
         dataValid.clear();
-        heap.resize(1);
+        heapSize = 1;
     }
 
     uint32_t getBestTile() const {
@@ -85,9 +86,8 @@ public:
     void removeBestTile() {
         TARVO_ASSERT(!empty());
         data[heap[1].tile].heapLoc = closed;
-        const Slot last = heap.back();
-        heap.pop_back();
-        if (heap.size() > 1) siftDown(1, last);
+        const Slot last = heap[--heapSize];
+        if (heapSize > 1) siftDown(1, last);
     }
 
     // Offers a path to tileId. A tile already in the heap keeps its data
@@ -98,7 +98,7 @@ public:
         tileData& entry = data[tileId];
         const Slot slot{orderKey(totalCost), ~orderKey(actualCost), tileId};
         if (dataValid.isBitSet(tileId)) {
-            TARVO_ASSERT(entry.heapLoc < heap.size());
+            TARVO_ASSERT(entry.heapLoc < heapSize);
             if (!(slot.total < heap[entry.heapLoc].total)) return false;
             entry.actualCost = actualCost;
             entry.parent = parent;
@@ -107,9 +107,9 @@ public:
         }
         entry.parent = parent;
         entry.actualCost = actualCost;
-        heap.emplace_back();
+        TARVO_ASSERT(heapSize < heapRoom);
         dataValid.setBit(tileId);
-        siftUp(static_cast<uint32_t>(heap.size() - 1), slot);
+        siftUp(heapSize++, slot);
         return true;
     }
 
@@ -193,7 +193,7 @@ private:
     }
 
     void siftDown(uint32_t i, const Slot& slot) {
-        const uint32_t size = static_cast<uint32_t>(heap.size());
+        const uint32_t size = heapSize;
         while (2 * i < size) {
             uint32_t child = 2 * i;
             // On a full tie the right child is taken.
@@ -207,5 +207,9 @@ private:
 
     std::vector<tileData> data;
     BitBoard dataValid;
-    std::vector<Slot> heap;  // 1-based; heap[0] is a sentinel
+    // 1-based; heap[0] is a sentinel. Room for every tile is allocated once
+    // and left untouched until used, so it costs memory only as it fills.
+    std::unique_ptr<Slot[]> heap;
+    uint32_t heapSize;  // positions in use, the sentinel included
+    uint32_t heapRoom;  // positions allocated
 };

@@ -193,5 +193,5 @@ TEST(CrazyPQueueDeathTest, PreconditionsStop) {
     // A closed tile has no heap position to sift from.
     q.updateTile(1, 4.0, 0.0, 0xFFFFFFFFu);
     q.removeBestTile();
-    EXPECT_DEATH(q.updateTile(1, 3.0, 0.0, 0xFFFFFFFFu), "entry.heapLoc < heap.size\\(\\)");
+    EXPECT_DEATH(q.updateTile(1, 3.0, 0.0, 0xFFFFFFFFu), "entry.heapLoc < heapSize");
 }
