@@ -182,6 +182,7 @@ void Tarvo::expandMaze(const Cost& f, const MazeSetup& s) {
                     continue;
                 // A routing-grid edge along x, y or z is HORIZ, VERT or VIA,
                 // the same numbers as the move's axis.
+                static_assert(HORIZ == 0 && VERT == 1 && VIA == 2, "axis numbers are edge types");
                 const EdgeCost& c = pressures[m.edge];
                 const LenType bfsCost = fixedVia ? LenType(1) : edges[m.edge].BFSCost;
                 newCost = cost + f(EdgeType(m.axis), c.factor, caps[m.edge], CapType(usage + 1),
