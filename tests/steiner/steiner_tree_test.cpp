@@ -1,0 +1,188 @@
+// Steiner trees: the node array is a well-formed tree over the terminals,
+// known optimal lengths are met, and no tree is longer than the spanning tree.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "steiner/steiner_tree.h"
+
+namespace {
+
+struct Terminal {
+    int x, y;
+};
+
+int manhattan(int x1, int y1, int x2, int y2) { return std::abs(x1 - x2) + std::abs(y1 - y2); }
+
+int spanningLength(const std::vector<Terminal>& t) {
+    const size_t n = t.size();
+    if (n < 2) return 0;
+    std::vector<int> reach(n, 1 << 30);
+    std::vector<bool> in(n, false);
+    int length = 0;
+    size_t cur = 0;
+    for (size_t round = 1; round < n; ++round) {
+        in[cur] = true;
+        size_t next = 0;
+        int best = 1 << 30;
+        for (size_t j = 0; j < n; ++j) {
+            if (in[j]) continue;
+            reach[j] = std::min(reach[j], manhattan(t[j].x, t[j].y, t[cur].x, t[cur].y));
+            if (reach[j] < best) best = reach[j], next = j;
+        }
+        length += best;
+        cur = next;
+    }
+    return length;
+}
+
+Tree build(const std::vector<Terminal>& t) {
+    std::vector<int> x, y;
+    for (const Terminal& p : t) x.push_back(p.x), y.push_back(p.y);
+    return flute(int(t.size()), x.data(), y.data(), 3);
+}
+
+// Checks the node array: size, terminals in order, one root, every node
+// reaching the root without a cycle, and the stated length. Returns the length.
+int checkWellFormed(const Tree& tree, const std::vector<Terminal>& t) {
+    const int d = int(t.size());
+    EXPECT_EQ(tree.deg, d);
+    const int nodes = std::max(2 * d - 2, 1);
+    for (int i = 0; i < d; ++i) {
+        EXPECT_EQ(tree.branch[i].x, t[i].x) << "terminal " << i;
+        EXPECT_EQ(tree.branch[i].y, t[i].y) << "terminal " << i;
+    }
+    int roots = 0, length = 0;
+    for (int i = 0; i < nodes; ++i) {
+        const int n = tree.branch[i].n;
+        EXPECT_GE(n, 0);
+        EXPECT_LT(n, nodes);
+        if (n < 0 || n >= nodes) return -1;
+        if (n == i) {
+            ++roots;
+            continue;
+        }
+        length += manhattan(tree.branch[i].x, tree.branch[i].y, tree.branch[n].x,
+                            tree.branch[n].y);
+        int v = i, steps = 0;
+        while (tree.branch[v].n != v && steps <= nodes) v = tree.branch[v].n, ++steps;
+        EXPECT_LE(steps, nodes) << "node " << i << " is on a cycle";
+    }
+    EXPECT_EQ(roots, 1);
+    EXPECT_EQ(tree.length, length);
+    return length;
+}
+
+int lengthOf(const std::vector<Terminal>& t) {
+    Tree tree = build(t);
+    const int length = checkWellFormed(tree, t);
+    std::free(tree.branch);
+    return length;
+}
+
+TEST(SteinerTree, KnownOptimalLengths) {
+    const struct {
+        const char* name;
+        std::vector<Terminal> terminals;
+        int length;
+    } cases[] = {
+        {"one terminal", {{4, 7}}, 0},
+        {"two terminals", {{0, 0}, {3, 4}}, 7},
+        {"two equal terminals", {{2, 2}, {2, 2}}, 0},
+        {"three terminals meet at the median", {{0, 0}, {4, 2}, {1, 5}}, 9},
+        {"three terminals with the median on one", {{0, 0}, {2, 2}, {4, 4}}, 8},
+        {"plus shape", {{1, 0}, {0, 1}, {2, 1}, {1, 2}}, 4},
+        {"large plus shape", {{10, 0}, {0, 10}, {20, 10}, {10, 20}}, 40},
+        {"collinear", {{0, 3}, {9, 3}, {4, 3}, {2, 3}, {7, 3}}, 9},
+        {"duplicates", {{1, 1}, {5, 1}, {1, 1}, {5, 1}, {3, 4}}, 7},
+        {"all equal", {{6, 6}, {6, 6}, {6, 6}, {6, 6}}, 0},
+        {"corners of a square", {{0, 0}, {0, 4}, {4, 0}, {4, 4}}, 12},
+        {"T shape", {{0, 0}, {8, 0}, {4, 5}}, 13},
+        {"negative coordinates", {{-3, -3}, {3, -3}, {0, 2}}, 11},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(lengthOf(c.terminals), c.length);
+    }
+}
+
+// With three terminals the median star is optimal: no point of the plane
+// joins them more shortly.
+TEST(SteinerTree, ThreeTerminalsMatchTheBestJoiningPoint) {
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> coord(0, 12);
+    for (int trial = 0; trial < 200; ++trial) {
+        std::vector<Terminal> t(3);
+        for (Terminal& p : t) p = {coord(rng), coord(rng)};
+        int best = 1 << 30;
+        for (int x = 0; x <= 12; ++x)
+            for (int y = 0; y <= 12; ++y) {
+                int l = 0;
+                for (const Terminal& p : t) l += manhattan(p.x, p.y, x, y);
+                best = std::min(best, l);
+            }
+        EXPECT_EQ(lengthOf(t), best) << "trial " << trial;
+    }
+}
+
+TEST(SteinerTree, NeverLongerThanTheSpanningTree) {
+    std::mt19937 rng(11);
+    for (int d : {4, 5, 7, 10, 11, 20, 60}) {
+        for (int trial = 0; trial < 30; ++trial) {
+            std::uniform_int_distribution<int> coord(0, trial % 2 ? 8 : 100);
+            std::vector<Terminal> t(d);
+            for (Terminal& p : t) p = {coord(rng), coord(rng)};
+            EXPECT_LE(lengthOf(t), spanningLength(t)) << "d " << d << " trial " << trial;
+        }
+    }
+}
+
+// Random sets gain on average: a tree that only ever returned the spanning
+// tree would pass the bound above but not this.
+TEST(SteinerTree, ShorterThanTheSpanningTreeOnAverage) {
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> coord(0, 1000);
+    for (int d : {6, 30}) {
+        long steiner = 0, spanning = 0;
+        for (int trial = 0; trial < 40; ++trial) {
+            std::vector<Terminal> t(d);
+            for (Terminal& p : t) p = {coord(rng), coord(rng)};
+            steiner += lengthOf(t);
+            spanning += spanningLength(t);
+        }
+        EXPECT_LT(steiner, spanning * 95 / 100) << "d " << d;
+    }
+}
+
+TEST(SteinerTree, LargeNetsAreWellFormedAndDeterministic) {
+    std::mt19937 rng(5);
+    for (int d : {500, 3000}) {
+        std::uniform_int_distribution<int> coord(0, d / 4);  // many repeated points
+        std::vector<Terminal> t(d);
+        for (Terminal& p : t) p = {coord(rng), coord(rng)};
+        Tree first = build(t);
+        const int length = checkWellFormed(first, t);
+        EXPECT_LE(length, spanningLength(t));
+        Tree second = build(t);
+        EXPECT_EQ(second.length, first.length);
+        for (int i = 0; i < 2 * d - 2; ++i) {
+            EXPECT_EQ(second.branch[i].n, first.branch[i].n);
+            EXPECT_EQ(second.branch[i].x, first.branch[i].x);
+        }
+        std::free(first.branch);
+        std::free(second.branch);
+    }
+}
+
+TEST(SteinerTree, NoTerminalsGiveAnEmptyTree) {
+    Tree tree = flute(0, nullptr, nullptr, 3);
+    EXPECT_EQ(tree.deg, 0);
+    EXPECT_EQ(tree.length, 0);
+    std::free(tree.branch);
+}
+
+}  // namespace
