@@ -541,6 +541,9 @@ public:
     void finalizeRoutingGrid();
     void buildWorkingOrders();
     void printInitReport(IdType totalSubNets, IdType singlePointNets) const;
+    // Inevitable overflow (grid/inevitable_overflow.cpp). Sets a routing
+    // edge's capacity and moves the overflow totals with it.
+    void setEdgeCapKeepingTotals(IdType edgeId, CapType capacity);
 
     // [routing helpers]
     // Usage above capacity of a routing edge, 0 when it is not overfull.

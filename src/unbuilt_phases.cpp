@@ -7,8 +7,6 @@
 
 // Later phases: inevitable overflow, Steiner trees, rip-up and re-route,
 // restructuring, greedy improvement, layer assignment, outputs, state files
-void Tarvo::calcInevitable() {}
-void Tarvo::restoreInevitable() {}
 unsigned Tarvo::buildSubNetsSteiner(IdType) { return 0; }
 CostType Tarvo::routeSubNetSteiner(SubNetIdType, bool, bool, bool, const CostFunction&, CostType,
                                    bool, const std::vector<IdType>&) {
