@@ -7,12 +7,6 @@
 
 // Later phases: inevitable overflow, Steiner trees, rip-up and re-route,
 // restructuring, greedy improvement, layer assignment, outputs, state files
-unsigned Tarvo::buildSubNetsSteiner(IdType) { return 0; }
-CostType Tarvo::routeSubNetSteiner(SubNetIdType, bool, bool, bool, const CostFunction&, CostType,
-                                   bool, const std::vector<IdType>&) {
-    return std::numeric_limits<CostType>::max();
-}
-void Tarvo::routeSubNetsSteiner(bool, const CostFunction&) {}
 void Tarvo::doRRR() {}
 void Tarvo::redoTree(IdType, bool, bool, bool, const CostFunction&) {}
 double Tarvo::congEstScoreSegment(IdType, const Point&, const Point&) { return 0.0; }

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "Tarvo.h"
+#include "steiner/steiner_tree.h"
 
 void Tarvo::doInit() {
     rejectUnsupportedInit();
@@ -18,8 +19,10 @@ void Tarvo::doInit() {
     std::cout << "building routing grid" << std::endl;
     buildGrid(true);
     if (params.readNewPL && !params.readSubNetState) readPLUpdate(params.readNewPLFile);
-    // The Steiner tree tables are loaded here once the tree library is in.
-    if (params.initialSteiner) std::cout << "Using Steiner trees instead of MSTs." << std::endl;
+    if (params.initialSteiner) {
+        std::cout << "Using Steiner trees instead of MSTs." << std::endl;
+        readLUT();
+    }
     IdType totalSubNets = 0, singlePointNets = 0;
     buildAllNets(totalSubNets, singlePointNets);
     // After the nets: the pin blockage counts the points they placed.

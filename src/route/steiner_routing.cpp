@@ -1,0 +1,169 @@
+// Initial routing along the nets' Steiner trees: each subnet routes the tree
+// edges on its tree path and keeps the fewest-edge path through their union.
+
+#include <algorithm>
+#include <deque>
+#include <limits>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "Tarvo.h"
+
+namespace {
+
+const CostType noCostLimit = std::numeric_limits<CostType>::max();
+
+Point planar(const Point& p) { return Point(p.x, p.y, 0); }
+
+}  // namespace
+
+CostType Tarvo::routeSubNetSteiner(SubNetIdType subNetId, bool allowOverflow, bool bboxConstrain,
+                                   bool forceEpsilon, const CostFunction& f, CostType maxCost,
+                                   bool useUnsafeLB, const std::vector<IdType>& prevPath) {
+    TARVO_ASSERT(nets[subNetId.netId].steinerTree.size() > 0);
+    const Net& theNet = nets[subNetId.netId];
+    SubNet& snet = nets[subNetId.netId].subnets[subNetId.subId];
+
+    // The tree lies on layer 0 while the subnet's ends keep their pin
+    // layers: the tree is searched by planar position, and the routes start
+    // and end at the ends as the routing grid holds them (a layer the
+    // flattened grid lacks becomes layer 0, as for two-point subnets).
+    struct {
+        std::map<CoordType, Point> points;
+    } net;
+    const IdType numTiles = xTiles * yTiles * IdType(tiles.size());
+    for (CoordType end : {snet.one, snet.two}) {
+        Point p = theNet.points[end];
+        if ((params.twoD || params.twoPointFiveD) && pointToTileId(p) >= numTiles) p.z = 0;
+        net.points[end] = p;
+    }
+
+    std::map<Point, std::vector<Point>> neighbors;
+    for (const auto& edge : theNet.steinerTree) {
+        neighbors[edge.first].push_back(edge.second);
+        neighbors[edge.second].push_back(edge.first);
+    }
+
+    const Point start = planar(net.points[snet.one]);
+    const Point target = planar(net.points[snet.two]);
+    std::deque<Point> Q{start};
+    std::map<Point, Point> parent{{start, start}};
+    while (!Q.empty()) {
+        const Point current = Q.front();
+        Q.pop_front();
+        if (current == target) break;
+        for (const Point& next : neighbors[current]) {
+            if (parent.count(next)) continue;
+            const auto didInsert = parent.insert(std::make_pair(next, current));
+            TARVO_ASSERT(didInsert.second == true);
+            Q.push_back(next);
+        }
+    }
+    TARVO_ASSERT(parent.find(target) != parent.end());
+
+    std::vector<std::pair<Point, Point>> edgesToRoute;
+    for (Point p = target; parent[p] != p; p = parent[p]) edgesToRoute.emplace_back(p, parent[p]);
+    if (edgesToRoute.empty()) {
+        // Both ends in one gcell, on different layers: a two-point route
+        // joins them (or marks a flattened grid's subnet routed).
+        return routeSubNet(subNetId, Point(xTiles - 1, yTiles - 1, 0), Point(0, 0, 0),
+                           allowOverflow, bboxConstrain, forceEpsilon, f, maxCost, useUnsafeLB,
+                           prevPath);
+    }
+    edgesToRoute.front().first = net.points[snet.two];
+    edgesToRoute.back().second = net.points[snet.one];
+
+    std::set<IdType> path;
+    CostType totalCost = 0;
+    std::vector<IdType>& currPath = subnetPath;
+    for (const auto& edge : edgesToRoute) {
+        const Point& a = edge.first;
+        const Point& b = edge.second;
+        RouteShape pathShape = None;
+        CostType cost = noCostLimit;
+        currPath.clear();
+        if (bboxConstrain) {
+            const Point low(std::min(a.x, b.x), std::min(a.y, b.y), 0);
+            const Point high(std::max(a.x, b.x), std::max(a.y, b.y), 0);
+            cost = routeMazeConstrain(subNetId, a, b, low, high, false, forceEpsilon, f, maxCost,
+                                      currPath, pathShape, useUnsafeLB, prevPath);
+        }
+        if (currPath.empty()) {
+            // The last column and row bound the grid and fit in 16 bits.
+            const Point low(0, 0, 0), high(xTiles - 1, yTiles - 1, 0);
+            cost = routeMazeConstrain(subNetId, a, b, low, high, allowOverflow, forceEpsilon, f,
+                                      maxCost, currPath, pathShape, useUnsafeLB, prevPath);
+        }
+        if (currPath.empty()) return cost;
+        path.insert(currPath.begin(), currPath.end());
+        totalCost += cost;
+    }
+
+    // Fewest grid edges through the union, from the subnet's first end.
+    Q.assign(1, net.points[snet.one]);
+    parent.clear();
+    parent[net.points[snet.one]] = net.points[snet.one];
+    while (!Q.empty()) {
+        const Point p = Q.front();
+        Q.pop_front();
+        if (p == net.points[snet.two]) break;
+        const Tile& own = tiles[p.z][p.y][p.x];
+        const std::pair<IdType, Point> moves[6] = {
+            {own.incX, Point(p.x + 1, p.y, p.z)},
+            {p.x > 0 ? tiles[p.z][p.y][p.x - 1].incX : noId, Point(p.x - 1, p.y, p.z)},
+            {own.incY, Point(p.x, p.y + 1, p.z)},
+            {p.y > 0 ? tiles[p.z][p.y - 1][p.x].incY : noId, Point(p.x, p.y - 1, p.z)},
+            {own.incZ, Point(p.x, p.y, p.z + 1)},
+            {p.z > 0 ? tiles[p.z - 1][p.y][p.x].incZ : noId, Point(p.x, p.y, p.z - 1)},
+        };
+        for (const auto& move : moves) {
+            if (move.first == noId || !path.count(move.first) || parent.count(move.second))
+                continue;
+            parent[move.second] = p;
+            Q.push_back(move.second);
+        }
+    }
+    TARVO_ASSERT(parent.find(net.points[snet.two]) != parent.end());
+
+    Point temp = net.points[snet.two];
+    while (parent[temp] != temp) {
+        const Point from = parent[temp];
+        IdType e = noId;
+        if (from.x + 1 == temp.x && from.y == temp.y && from.z == temp.z)
+            e = tiles[from.z][from.y][from.x].incX;
+        else if (temp.x + 1 == from.x && from.y == temp.y && from.z == temp.z)
+            e = tiles[temp.z][temp.y][temp.x].incX;
+        else if (from.y + 1 == temp.y && from.x == temp.x && from.z == temp.z)
+            e = tiles[from.z][from.y][from.x].incY;
+        else if (temp.y + 1 == from.y && from.x == temp.x && from.z == temp.z)
+            e = tiles[temp.z][temp.y][temp.x].incY;
+        else if (from.z + 1 == temp.z && from.x == temp.x && from.y == temp.y)
+            e = tiles[from.z][from.y][from.x].incZ;
+        else if (temp.z + 1 == from.z && from.x == temp.x && from.y == temp.y)
+            e = tiles[temp.z][temp.y][temp.x].incZ;
+        else
+            TARVO_ASSERT(0);
+        addSegment(subNetId, e);
+        temp = from;
+    }
+    TARVO_ASSERT(temp == net.points[snet.one]);
+
+    snet.routed = !path.empty();
+    return totalCost;
+}
+
+void Tarvo::routeSubNetsSteiner(bool allowOverflow, const CostFunction& f) {
+    // Corners that leave each bounded attempt at its subnet's bounding box.
+    const Point botleft(xTiles - 1, yTiles - 1, 0), topright(0, 0, 0);
+    const std::vector<IdType> noPrevPath;
+    for (const SubNetIdType& id : fullorder) {
+        if (nets[id.netId].subnets[id.subId].routed) continue;
+        if (!nets[id.netId].steinerTree.empty())
+            routeSubNetSteiner(id, allowOverflow, true, true, f, noCostLimit, false, noPrevPath);
+        else
+            routeSubNet(id, botleft, topright, allowOverflow, true, true, f, noCostLimit, false,
+                        noPrevPath);
+    }
+}
