@@ -1,8 +1,6 @@
 // Phases not built yet. Each is a no-op that leaves the router unchanged and
 // prints nothing; a phase moves to its subsystem folder when it is built.
 
-#include <limits>
-
 #include "Tarvo.h"
 
 // Later phases: inevitable overflow, Steiner trees, rip-up and re-route,

@@ -162,7 +162,9 @@ void Tarvo::routeSubNetsSteiner(bool allowOverflow, const CostFunction& f) {
         if (nets[id.netId].subnets[id.subId].routed) continue;
         if (!nets[id.netId].steinerTree.empty())
             routeSubNetSteiner(id, allowOverflow, true, true, f, noCostLimit, false, noPrevPath);
-        else
+        // A subnet its tree could not route is routed on its own, so that an
+        // unroutable one stops the run as it does without trees.
+        if (!nets[id.netId].subnets[id.subId].routed)
             routeSubNet(id, botleft, topright, allowOverflow, true, true, f, noCostLimit, false,
                         noPrevPath);
     }

@@ -240,6 +240,27 @@ TEST_F(SteinerRouting, NetsWithoutATreeAreRoutedAsTwoPointSubnets) {
     EXPECT_EQ(r->nets[without].subnets[0].segments.size(), 3u);
 }
 
+// A subnet whose tree path cannot be routed is routed on its own instead of
+// being left unrouted for the later phases.
+TEST_F(SteinerRouting, ASubnetItsTreeCannotRouteIsRoutedDirectly) {
+    auto r = makeGrid(8);
+    const Point s(2, 2, 0);
+    const IdType net = addTreeNet(*r, {Point(0, 0, 0), Point(4, 0, 0)}, {{0, 1}},
+                                  {{Point(0, 0, 0), s}, {s, Point(4, 0, 0)}});
+    // The tree's Steiner point is walled in by full edges.
+    const auto& layer = r->tiles[0];
+    for (IdType e : {layer[2][2].incX, layer[2][1].incX, layer[2][2].incY, layer[1][2].incY})
+        r->edgeCaps[e] = 0;
+    r->fullorder.emplace_back(net, 0);
+    DLMCost cost(*r);
+    r->routeSubNetsSteiner(false, cost);
+    const SubNet& snet = r->nets[net].subnets[0];
+    EXPECT_TRUE(snet.routed);
+    EXPECT_EQ(snet.segments.size(), 4u);
+    EXPECT_NE(snet.shape, None);
+    expectPathBetween(*r, SubNetIdType(net, 0));
+}
+
 TEST_F(SteinerRouting, TargetOutsideTheTreeStops) {
     auto r = makeGrid(6);
     const IdType net = addTreeNet(*r, {Point(0, 0, 0), Point(2, 2, 0), Point(4, 4, 0)}, {{0, 2}},
