@@ -14,7 +14,6 @@ void Tarvo::doLayerAssignment2(bool) {}
 void Tarvo::writeRoutesAll(const std::string&) {}
 void Tarvo::writeCongestionEst(const std::string&) {}
 void Tarvo::writePinCapacities(const std::string&) {}
-void Tarvo::plotXPM(const std::string&) {}
 void Tarvo::readSubNetState(const std::string&) {}
 void Tarvo::writeSubNetState(const std::string&) {}
 void Tarvo::readHistoryCostsChange(const std::string&) {}
