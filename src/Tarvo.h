@@ -615,6 +615,10 @@ public:
     // Subnet routing (route/subnet_routing.cpp).
     std::vector<IdType> subnetPath;  // the route being recorded
     void printUnroutable(SubNetIdType subNetId) const;
+    // Cycle breaking (route/greedy_improvement.cpp): union-find over tile
+    // ids; a tile absent from the map reads as having parent 0.
+    static IdType Find(std::map<IdType, IdType>& unionFind, IdType a);
+    static void Union(std::map<IdType, IdType>& unionFind, IdType a, IdType b);
 
 private:
     void initTotals();

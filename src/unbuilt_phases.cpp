@@ -8,15 +8,8 @@
 void Tarvo::doRRR() {}
 void Tarvo::redoTree(IdType, bool, bool, bool, const CostFunction&) {}
 double Tarvo::congEstScoreSegment(IdType, const Point&, const Point&) { return 0.0; }
-void Tarvo::doGreedyImprovement() {}
-void Tarvo::breakCycle(IdType) {}
 void Tarvo::doLayerAssignment2(bool) {}
 void Tarvo::writeRoutesAll(const std::string&) {}
 void Tarvo::writeCongestionEst(const std::string&) {}
 void Tarvo::writePinCapacities(const std::string&) {}
-void Tarvo::readSubNetState(const std::string&) {}
-void Tarvo::writeSubNetState(const std::string&) {}
-void Tarvo::readHistoryCostsChange(const std::string&) {}
-void Tarvo::writeHistoryCostsChange(const std::string&) {}
-void Tarvo::writePLSOLFile(const std::string&) {}
 void Tarvo::readPLUpdate(const std::string&) {}

@@ -1,0 +1,150 @@
+// Greedy improvement: every subnet re-routed with the congestion-blind unit
+// cost while no edge may go beyond its load at the start of the pass, and
+// the cycles a re-route leaves in its net's routing broken afterwards.
+
+#include <iostream>
+#include <limits>
+#include <map>
+#include <vector>
+
+#include "Tarvo.h"
+
+namespace {
+
+// The tiles of a subnet's end points. A flattened grid searches a pin layer
+// it does not have on layer 0, as the subnet's routing did.
+void subnetEndTiles(const Tarvo& r, const Net& theNet, const SubNet& snet, IdType& t1,
+                    IdType& t2) {
+    Point p1 = theNet.points[snet.one], p2 = theNet.points[snet.two];
+    const IdType numTiles = r.xTiles * r.yTiles * IdType(r.tiles.size());
+    const bool flat = r.params.twoD || r.params.twoPointFiveD;
+    if (flat && (r.pointToTileId(p1) >= numTiles || r.pointToTileId(p2) >= numTiles))
+        p1.z = p2.z = 0;
+    t1 = r.xyzToTileId(p1.x, p1.y, p1.z);
+    t2 = r.xyzToTileId(p2.x, p2.y, p2.z);
+}
+
+}  // namespace
+
+IdType Tarvo::Find(std::map<IdType, IdType>& unionFind, IdType a) {
+    // Iterative, so that a long chain of joined tiles cannot exhaust the stack.
+    IdType root = a;
+    while (unionFind[root] != root) root = unionFind[root];
+    while (a != root) {
+        IdType& parent = unionFind[a];
+        a = parent;
+        parent = root;
+    }
+    return root;
+}
+
+void Tarvo::Union(std::map<IdType, IdType>& unionFind, IdType a, IdType b) {
+    const IdType pA = Find(unionFind, a);
+    const IdType pB = Find(unionFind, b);
+    TARVO_ASSERT(pA != pB);
+    if (pA < pB)
+        unionFind[pA] = pB;
+    else
+        unionFind[pB] = pA;
+}
+
+void Tarvo::doGreedyImprovement() {
+    if (params.maxGreedyIter == 0) return;
+
+    // Today's overfull edges may keep their load but take no more.
+    std::vector<std::pair<IdType, CapType>> savedCaps;
+    for (IdType e = 0; e < edges.size(); ++e) {
+        if (edgeCaps[e] >= edgeUsages[e]) continue;
+        savedCaps.emplace_back(e, edgeCaps[e]);
+        edgeCaps[e] = edgeUsages[e];
+    }
+    totalOverflow = 0;
+    overfullEdges = 0;
+
+    std::cout << "performing " << params.maxGreedyIter << " greedy improvement iteration(s)"
+              << std::endl;
+    const UnitCost cost(*this);
+    const Point botleft(CoordType(xTiles), CoordType(yTiles), 0), topright(0, 0, 0);
+    for (iterations = 1; iterations <= params.maxGreedyIter; ++iterations) {
+        std::cout << std::endl << "examining " << fullorder.size() << " subnets " << std::endl;
+        for (size_t i = 0; i < fullorder.size(); ++i) {
+            if (i % 10000 == 0) std::cout << i << "\r" << std::flush;
+            const SubNetIdType id = fullorder[i];
+            const std::vector<IdType> prevPath = nets[id.netId].subnets[id.subId].segments;
+            ripUpSubNet(id);
+            routeSubNet(id, botleft, topright, false, false, false, cost,
+                        std::numeric_limits<double>::max(), true, prevPath);
+            TARVO_ASSERT(nets[fullorder[i].netId].subnets[fullorder[i].subId].routed);
+            breakCycle(id.netId);
+            TARVO_ASSERT(nets[fullorder[i].netId].subnets[fullorder[i].subId].routed);
+        }
+        std::cout << "after greedy improvement iteration " << iterations << std::endl;
+        printStatisticsLight();
+        std::cout << std::endl;
+        printShapeStats();
+    }
+
+    for (const auto& saved : savedCaps) {
+        const IdType e = saved.first;
+        edgeCaps[e] = saved.second;
+        if (edgeUsages[e] > edgeCaps[e]) {
+            ++overfullEdges;
+            totalOverflow += edgeUsages[e] - edgeCaps[e];
+        }
+    }
+}
+
+void Tarvo::breakCycle(IdType netId) {
+    Net& net = nets[netId];
+    // Fewer edges than tiles: a forest, nothing to break.
+    if (net.hashedSegments.size() < net.gCells.size()) return;
+
+    const size_t numSubNets = net.subnets.size();
+    std::vector<bool> beforeRouted(numSubNets), snetRouted(numSubNets);
+    for (size_t j = 0; j < numSubNets; ++j) beforeRouted[j] = net.subnets[j].routed;
+
+    std::map<IdType, IdType> unionFind;
+    for (const auto& cell : net.gCells) unionFind[cell.first] = cell.first;
+    std::vector<IdType> edgesToDelete;
+    for (const auto& segment : net.hashedSegments) {
+        const Edge& e = edges[segment.first];
+        if (Find(unionFind, e.tile1) == Find(unionFind, e.tile2))
+            edgesToDelete.push_back(segment.first);
+        else
+            Union(unionFind, e.tile1, e.tile2);
+    }
+
+    for (IdType edgeId : edgesToDelete) {
+        for (IdType j = 0; j < numSubNets; ++j) {
+            SubNet& snet = net.subnets[j];
+            if (!std::binary_search(snet.segments.begin(), snet.segments.end(), edgeId)) continue;
+            ripUpSegment(SubNetIdType(netId, j), edgeId);
+            snet.routed = 0;
+        }
+        TARVO_ASSERT(!nets[netId].hashedSegments.contains(edgeId));
+    }
+
+    // Every subnet takes the shortest path between its ends inside what is
+    // left of the net's routing, or keeps its route when there is none.
+    std::vector<std::vector<IdType>> snetPaths(numSubNets);
+    for (IdType j = 0; j < numSubNets; ++j) {
+        const SubNet& snet = net.subnets[j];
+        IdType t1, t2;
+        subnetEndTiles(*this, net, snet, t1, t2);
+        CostType pathCost = 0.0;
+        unsigned hSegs = 0, vSegs = 0, vias = 0, bends = 0;
+        if (tracePath(netId, t1, t2, pathCost, snetPaths[j], hSegs, vSegs, vias, bends)) {
+            snetRouted[j] = true;
+        } else {
+            snetRouted[j] = snet.routed;
+            snetPaths[j] = snet.segments;
+        }
+    }
+    for (IdType j = 0; j < numSubNets; ++j) {
+        const SubNetIdType id(netId, j);
+        ripUpSubNet(id);
+        for (IdType e : snetPaths[j]) addSegment(id, e);
+        TARVO_ASSERT(!beforeRouted[j] || snetRouted[j]);
+        net.subnets[j].routed = snetRouted[j];
+    }
+}

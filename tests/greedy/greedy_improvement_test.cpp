@@ -1,0 +1,359 @@
+// Greedy improvement and cycle breaking on small in-process grids, the
+// union-find they use, and a run of a real design.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "routing/small_design.h"
+#include "run_tarvo.h"
+
+using namespace routing_test;
+
+namespace {
+
+std::vector<IdType> edgesAlong(const Tarvo& r, const std::vector<Point>& cells) {
+    std::vector<IdType> result;
+    for (size_t i = 1; i < cells.size(); ++i) result.push_back(edgeBetween(r, cells[i - 1], cells[i]));
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+// The overflow totals recounted from the usages and capacities.
+void expectTotalsMatchEdges(const Tarvo& r) {
+    uint32_t overflow = 0, overfull = 0, wires = 0;
+    for (IdType e = 0; e < r.edges.size(); ++e) {
+        if (r.edgeUsages[e] > r.edgeCaps[e]) {
+            overflow += r.edgeUsages[e] - r.edgeCaps[e];
+            ++overfull;
+        }
+        if (r.edgeTypes[e] != VIA) wires += r.edgeUsages[e];
+    }
+    EXPECT_EQ(r.totalOverflow, overflow);
+    EXPECT_EQ(r.overfullEdges, overfull);
+    EXPECT_EQ(r.totalSegments, wires);
+}
+
+// The subnet's segments form one simple path from its first end's tile to
+// its second's, using only edges of its net.
+void expectPathJoiningEnds(const Tarvo& r, IdType netId, IdType subId) {
+    SCOPED_TRACE("subnet " + std::to_string(netId) + "." + std::to_string(subId));
+    const Net& net = r.nets[netId];
+    const SubNet& snet = net.subnets[subId];
+    EXPECT_TRUE(snet.routed);
+    Point a = net.points[snet.one], b = net.points[snet.two];
+    a.z = b.z = 0;  // the tests' grids are flat
+    const IdType t1 = r.pointToTileId(a), t2 = r.pointToTileId(b);
+    std::map<IdType, std::vector<IdType>> next;
+    for (IdType e : snet.segments) {
+        EXPECT_TRUE(net.hashedSegments.contains(e));
+        next[r.edges[e].tile1].push_back(r.edges[e].tile2);
+        next[r.edges[e].tile2].push_back(r.edges[e].tile1);
+    }
+    if (t1 == t2) {
+        EXPECT_TRUE(snet.segments.empty());
+        return;
+    }
+    // Walk from t1: every inner tile has two neighbours, the ends one each.
+    IdType prev = noId, here = t1;
+    size_t steps = 0;
+    while (here != t2 && steps <= snet.segments.size()) {
+        const std::vector<IdType>& n = next[here];
+        ASSERT_EQ(n.size(), here == t1 ? 1u : 2u) << "at tile " << here;
+        const IdType to = n[0] != prev ? n[0] : n[1];
+        prev = here;
+        here = to;
+        ++steps;
+    }
+    EXPECT_EQ(here, t2);
+    EXPECT_EQ(next[t2].size(), 1u);
+    EXPECT_EQ(steps, snet.segments.size());
+}
+
+void runGreedy(Tarvo& r, unsigned iterationsWanted, std::string* output = nullptr) {
+    r.params.maxGreedyIter = iterationsWanted;
+    CoutCapture out;
+    r.doGreedyImprovement();
+    if (output) *output = out.text();
+}
+
+const Point P(CoordType x, CoordType y) { return Point(x, y, 0); }
+
+}  // namespace
+
+// --- Union-find ---------------------------------------------------------------
+
+TEST(UnionFind, FindCompressesAndReadsAbsentAsZero) {
+    std::map<IdType, IdType> m = {{5, 5}, {3, 5}, {2, 3}, {0, 0}};
+    EXPECT_EQ(Tarvo::Find(m, 2), 5u);
+    EXPECT_EQ(m[2], 5u);  // pointed at the root
+    EXPECT_EQ(Tarvo::Find(m, 5), 5u);
+    EXPECT_EQ(Tarvo::Find(m, 7), 0u);  // absent: parent 0, whose root is 0
+}
+
+TEST(UnionFind, SmallerRootJoinsLarger) {
+    std::map<IdType, IdType> m = {{1, 1}, {4, 4}, {9, 9}};
+    Tarvo::Union(m, 4, 1);
+    EXPECT_EQ(m[1], 4u);
+    Tarvo::Union(m, 1, 9);  // roots 4 and 9
+    EXPECT_EQ(m[4], 9u);
+    EXPECT_EQ(Tarvo::Find(m, 1), 9u);
+}
+
+TEST(UnionFindDeathTest, JoiningOneSetTwiceStops) {
+    std::map<IdType, IdType> m = {{1, 1}, {2, 2}};
+    Tarvo::Union(m, 1, 2);
+    EXPECT_DEATH(Tarvo::Union(m, 2, 1), "pA != pB");
+}
+
+// --- Greedy improvement ---------------------------------------------------------
+
+TEST(GreedyImprovement, ZeroIterationsDoNothing) {
+    GridSetup g;
+    auto r = makeRouter(g);
+    const IdType n = addNet(*r, {P(0, 0), P(2, 0)}, {{0, 1}});
+    const std::vector<Point> detour = {P(0, 0), P(0, 1), P(1, 1), P(2, 1), P(2, 0)};
+    layRoute(*r, SubNetIdType(n, 0), detour);
+    r->fullorder = {SubNetIdType(n, 0)};
+    iterations = 7;
+    std::string out;
+    runGreedy(*r, 0, &out);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(r->nets[n].subnets[0].segments, edgesAlong(*r, detour));
+    EXPECT_EQ(iterations, 7u);
+}
+
+TEST(GreedyImprovement, DetourShortened) {
+    GridSetup g;
+    auto r = makeRouter(g);
+    const IdType n = addNet(*r, {P(0, 0), P(2, 0)}, {{0, 1}});
+    layRoute(*r, SubNetIdType(n, 0), {P(0, 0), P(0, 1), P(1, 1), P(2, 1), P(2, 0)});
+    r->fullorder = {SubNetIdType(n, 0)};
+    std::string out;
+    runGreedy(*r, 2, &out);
+
+    EXPECT_EQ(r->nets[n].subnets[0].segments, edgesAlong(*r, {P(0, 0), P(1, 0), P(2, 0)}));
+    EXPECT_TRUE(r->nets[n].subnets[0].routed);
+    EXPECT_EQ(r->totalSegments, 2u);
+    expectTotalsMatchEdges(*r);
+    EXPECT_EQ(iterations, 3u);
+    // Messages in order; the progress counter shows 0 and a carriage return.
+    const std::vector<std::string> wanted = {
+        "performing 2 greedy improvement iteration(s)\n", "\nexamining 1 subnets \n0\r",
+        "after greedy improvement iteration 1\n", "\nexamining 1 subnets \n0\r",
+        "after greedy improvement iteration 2\n"};
+    size_t at = 0;
+    for (const std::string& w : wanted) {
+        const size_t found = out.find(w, at);
+        ASSERT_NE(found, std::string::npos) << "missing " << w << " in\n" << out;
+        at = found + w.size();
+    }
+}
+
+// A full edge is refused even when it would shorten a route, and an edge
+// overfull at the start may keep its overflow but gains none.
+TEST(GreedyImprovement, AddsNoOverflow) {
+    GridSetup g;
+    g.wireCap = 1;
+    auto r = makeRouter(g);
+    // Four nets on (1,0)-(2,0): overfull by 3.
+    std::vector<SubNetIdType> order;
+    for (int k = 0; k < 4; ++k) {
+        const IdType n = addNet(*r, {P(1, 0), P(2, 0)}, {{0, 1}});
+        layRoute(*r, SubNetIdType(n, 0), {P(1, 0), P(2, 0)});
+        order.push_back(SubNetIdType(n, 0));
+    }
+    // One net on (0,2)-(1,2): full, not overfull.
+    const IdType full = addNet(*r, {P(0, 2), P(1, 2)}, {{0, 1}});
+    layRoute(*r, SubNetIdType(full, 0), {P(0, 2), P(1, 2)});
+    order.push_back(SubNetIdType(full, 0));
+    // Detours that could shorten through the overfull and the full edge.
+    const std::vector<Point> aroundOverfull = {P(1, 0), P(1, 1), P(2, 1), P(2, 0)};
+    const IdType a = addNet(*r, {P(1, 0), P(2, 0)}, {{0, 1}});
+    layRoute(*r, SubNetIdType(a, 0), aroundOverfull);
+    const std::vector<Point> aroundFull = {P(0, 2), P(0, 3), P(1, 3), P(1, 2)};
+    const IdType b = addNet(*r, {P(0, 2), P(1, 2)}, {{0, 1}});
+    layRoute(*r, SubNetIdType(b, 0), aroundFull);
+    order.push_back(SubNetIdType(a, 0));
+    order.push_back(SubNetIdType(b, 0));
+    r->fullorder = order;
+    const IdType overfullEdge = edgeBetween(*r, P(1, 0), P(2, 0));
+    ASSERT_EQ(r->totalOverflow, 3u);
+
+    runGreedy(*r, 1);
+    EXPECT_EQ(r->edgeCaps[overfullEdge], 1);  // capacity restored
+    EXPECT_EQ(r->edgeUsages[overfullEdge], 4);
+    EXPECT_EQ(r->totalOverflow, 3u);
+    EXPECT_EQ(r->overfullEdges, 1u);
+    expectTotalsMatchEdges(*r);
+    // The detours stay as long as they were: no shorter way is free.
+    EXPECT_EQ(r->nets[a].subnets[0].segments.size(), 3u);
+    EXPECT_FALSE(r->nets[a].hashedSegments.contains(overfullEdge));
+    EXPECT_EQ(r->nets[b].subnets[0].segments.size(), 3u);
+    EXPECT_FALSE(r->nets[b].hashedSegments.contains(edgeBetween(*r, P(0, 2), P(1, 2))));
+    for (const SubNetIdType& id : order) expectPathJoiningEnds(*r, id.netId, id.subId);
+}
+
+// A re-route that leaves the net's long way round for a short cut closes a
+// loop with the net's other subnets; the loop is broken and every subnet
+// still joins its ends.
+TEST(GreedyImprovement, ShortCutLeavesNoCycle) {
+    GridSetup g;
+    auto r = makeRouter(g);
+    const IdType n = addNet(*r, {P(0, 0), P(3, 0), P(3, 3)}, {{0, 1}, {0, 2}, {1, 2}});
+    const std::vector<Point> up = {P(0, 0), P(0, 1), P(0, 2), P(0, 3), P(1, 3), P(2, 3), P(3, 3)};
+    const std::vector<Point> down = {P(3, 3), P(3, 2), P(3, 1), P(3, 0)};
+    std::vector<Point> around = up;
+    around.insert(around.end(), down.begin() + 1, down.end());
+    layRoute(*r, SubNetIdType(n, 0), around);
+    layRoute(*r, SubNetIdType(n, 1), up);
+    layRoute(*r, SubNetIdType(n, 2), down);
+    r->fullorder = {SubNetIdType(n, 0)};
+    runGreedy(*r, 1);
+
+    // The short cut made a loop of 12 edges; its highest goes, and with it
+    // whatever no subnet's re-derived path needs.
+    std::vector<IdType> loop = edgesAlong(*r, around);
+    for (IdType e : edgesAlong(*r, {P(0, 0), P(1, 0), P(2, 0), P(3, 0)})) loop.push_back(e);
+    const IdType highest = *std::max_element(loop.begin(), loop.end());
+    const Net& net = r->nets[n];
+    EXPECT_FALSE(net.hashedSegments.contains(highest));
+    EXPECT_LE(net.hashedSegments.size(), 11u);
+    EXPECT_LT(net.hashedSegments.size(), net.gCells.size());
+    for (IdType j = 0; j < 3; ++j) expectPathJoiningEnds(*r, n, j);
+    expectTotalsMatchEdges(*r);
+}
+
+// --- Cycle breaking -----------------------------------------------------------
+
+TEST(BreakCycle, SinglePathUntouched) {
+    GridSetup g;
+    auto r = makeRouter(g);
+    const IdType n = addNet(*r, {P(0, 0), P(2, 2)}, {{0, 1}});
+    // Not the shortest way inside the net's routing, but acyclic: kept.
+    const std::vector<Point> cells = {P(0, 0), P(0, 1), P(1, 1), P(1, 2), P(2, 2)};
+    layRoute(*r, SubNetIdType(n, 0), cells);
+    r->breakCycle(n);
+    EXPECT_EQ(r->nets[n].subnets[0].segments, edgesAlong(*r, cells));
+    EXPECT_TRUE(r->nets[n].subnets[0].routed);
+}
+
+// Four subnets, one per side of a unit square: the side with the highest
+// edge id goes and only that side's subnet is re-derived, round the other
+// three. A fifth subnet between two pin layers of one gcell keeps its empty
+// route.
+TEST(BreakCycle, LoopLosesItsHighestEdge) {
+    GridSetup g;
+    g.numLayers = 3;
+    auto r = makeRouter(g);
+    // Points in order: (0,0) twice (layers 0 and 2), (0,1), (1,0), (1,1).
+    const IdType n = addNet(*r, {Point(0, 0, 0), Point(0, 0, 2), P(0, 1), P(1, 0), P(1, 1)},
+                            {{0, 3}, {3, 4}, {4, 2}, {2, 1}, {0, 1}});
+    const std::vector<std::vector<Point>> sides = {
+        {P(0, 0), P(1, 0)}, {P(1, 0), P(1, 1)}, {P(1, 1), P(0, 1)}, {P(0, 1), P(0, 0)}};
+    IdType highest = 0;
+    for (IdType j = 0; j < 4; ++j) {
+        layRoute(*r, SubNetIdType(n, j), sides[j]);
+        highest = std::max(highest, edgeBetween(*r, sides[j][0], sides[j][1]));
+    }
+    r->nets[n].subnets[4].routed = 1;
+    const uint32_t before = r->totalSegments;
+
+    r->breakCycle(n);
+    const Net& net = r->nets[n];
+    EXPECT_FALSE(net.hashedSegments.contains(highest));
+    EXPECT_EQ(net.hashedSegments.size(), 3u);
+    EXPECT_EQ(r->totalSegments, before - 1);
+    for (IdType j = 0; j < 4; ++j) {
+        const IdType side = edgeBetween(*r, sides[j][0], sides[j][1]);
+        EXPECT_EQ(net.subnets[j].segments.size(), side == highest ? 3u : 1u) << "side " << j;
+    }
+    for (IdType j = 0; j < 5; ++j) expectPathJoiningEnds(*r, n, j);
+    expectTotalsMatchEdges(*r);
+}
+
+// Two subnets with the same ends around a unit square: after the loop is
+// broken both take the same two sides and the fourth side, used by neither,
+// is freed.
+TEST(BreakCycle, SideNoPathNeedsIsFreed) {
+    GridSetup g;
+    auto r = makeRouter(g);
+    const IdType n = addNet(*r, {P(0, 0), P(1, 1), P(2, 1)}, {{0, 1}, {0, 2}});
+    layRoute(*r, SubNetIdType(n, 0), {P(0, 0), P(1, 0), P(1, 1)});
+    layRoute(*r, SubNetIdType(n, 1), {P(0, 0), P(0, 1), P(1, 1), P(2, 1)});
+    r->breakCycle(n);
+    const Net& net = r->nets[n];
+    EXPECT_EQ(net.hashedSegments.size(), 3u);
+    EXPECT_EQ(r->totalSegments, 3u);
+    for (IdType j = 0; j < 2; ++j) expectPathJoiningEnds(*r, n, j);
+    expectTotalsMatchEdges(*r);
+}
+
+// A loop is broken, and a subnet whose ends the remaining routing does not
+// join keeps its own state.
+TEST(BreakCycle, UnjoinedUnroutedSubnetKeepsItsState) {
+    GridSetup g;
+    auto r = makeRouter(g);
+    const IdType n = addNet(*r, {P(0, 0), P(1, 1), P(3, 3)}, {{0, 1}, {0, 1}, {1, 2}});
+    layRoute(*r, SubNetIdType(n, 0), {P(0, 0), P(1, 0), P(1, 1)});
+    layRoute(*r, SubNetIdType(n, 1), {P(0, 0), P(0, 1), P(1, 1)});
+    r->breakCycle(n);
+    const Net& net = r->nets[n];
+    EXPECT_EQ(net.hashedSegments.size(), 2u);
+    expectPathJoiningEnds(*r, n, 0);
+    expectPathJoiningEnds(*r, n, 1);
+    EXPECT_FALSE(net.subnets[2].routed);
+    EXPECT_TRUE(net.subnets[2].segments.empty());
+    expectTotalsMatchEdges(*r);
+}
+
+// A subnet taken as routed whose route loses a loop edge and whose ends the
+// rest of the routing cannot join has lost its route: the run stops.
+TEST(BreakCycleDeathTest, RoutedSubnetLosingItsRouteStops) {
+    GridSetup g;
+    auto r = makeRouter(g);
+    const IdType n = addNet(*r, {P(0, 0), P(3, 3)}, {{0, 1}});
+    layRoute(*r, SubNetIdType(n, 0), {P(0, 0), P(1, 0), P(1, 1), P(0, 1), P(0, 0)});
+    EXPECT_DEATH(r->breakCycle(n), "!beforeRouted\\[j\\] \\|\\| snetRouted\\[j\\]");
+}
+
+// --- A real design ---------------------------------------------------------------
+
+namespace {
+
+// The first figure of the line that begins with `label` after `marker`.
+double figureAfter(const std::string& out, const std::string& marker, const std::string& label) {
+    const size_t from = out.find(marker);
+    if (from == std::string::npos) return -1.0;
+    const size_t at = out.find("\n" + label, from);
+    if (at == std::string::npos) return -1.0;
+    return std::stod(out.substr(at + 1 + label.size()));
+}
+
+}  // namespace
+
+TEST(GreedyImprovementRun, ServGetsNoLongerAndNoMoreOverflow) {
+    REQUIRE_REAL_DESIGNS();
+    const std::string design = std::string(TARVO_BENCHMARKS) + "/serv/";
+    const TarvoRun run = runTarvo({design + "serv.aux", "-plSol", design + "serv.solution.pl"},
+                                  ::testing::TempDir());
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(run.hasLine("performing 1 greedy improvement iteration(s)"));
+    const std::string before = "\nafter all rip-up iterations\n";
+    const std::string after = "\nafter greedy improvement phase\n";
+    for (const std::string label : {"total length for routed nets ", "total wirelength ",
+                                    "total normalized overfill is ",
+                                    "number of edges overfull is "}) {
+        SCOPED_TRACE(label);
+        const double was = figureAfter(run.out, before, label);
+        const double now = figureAfter(run.out, after, label);
+        ASSERT_GE(was, 0.0) << run.out;
+        ASSERT_GE(now, 0.0) << run.out;
+        EXPECT_LE(now, was);
+    }
+}
