@@ -12,9 +12,4 @@ void Tarvo::doLayerAssignment2(bool) {}
 void Tarvo::writeRoutesAll(const std::string&) {}
 void Tarvo::writeCongestionEst(const std::string&) {}
 void Tarvo::writePinCapacities(const std::string&) {}
-void Tarvo::readSubNetState(const std::string&) {}
-void Tarvo::writeSubNetState(const std::string&) {}
-void Tarvo::readHistoryCostsChange(const std::string&) {}
-void Tarvo::writeHistoryCostsChange(const std::string&) {}
-void Tarvo::writePLSOLFile(const std::string&) {}
 void Tarvo::readPLUpdate(const std::string&) {}

@@ -1,0 +1,84 @@
+// The history-cost change file: the CPU time spent so far and every planar
+// routing edge whose history cost or factor left its default, so that a
+// later run resumes the negotiation where this one stopped.
+
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "Tarvo.h"
+#include "io/state_file_reader.h"
+
+namespace {
+
+bool costChanged(EdgeType type, const EdgeCost& cost) {
+    const EdgeCost defaults;
+    return type != VIA &&
+           (cost.historyCost != defaults.historyCost || cost.factor != defaults.factor);
+}
+
+}  // namespace
+
+void Tarvo::writeHistoryCostsChange(const std::string& filename) {
+    std::ofstream out(filename, std::ios::trunc);
+    if (!out) {
+        std::cout << "Cannot open `" << filename << "' for writing" << std::endl;
+        return;
+    }
+    std::cout << "writing " << filename << " ..." << std::endl;
+    const double curSecs = cpuTime() - startTime + timeOffset;
+    unsigned numEdgesChanged = 0;
+    for (IdType e = 0; e < edges.size(); ++e)
+        if (costChanged(edgeTypes[e], edgeCosts[e])) ++numEdgesChanged;
+    out << curSecs << ' ' << numEdgesChanged << '\n';
+    for (IdType e = 0; e < edges.size(); ++e) {
+        if (!costChanged(edgeTypes[e], edgeCosts[e])) continue;
+        const Point p = tileIdToXYZ(edges[e].tile1);
+        out << '(' << p.x << ' ' << p.y << ' ' << p.z << ')' << (edgeTypes[e] == HORIZ ? 'H' : 'V')
+            << '<' << edgeCosts[e].historyCost << ' ' << edgeCosts[e].factor << ">\n";
+    }
+    std::cout << "Increased factor or history costs on " << numEdgesChanged << " edges."
+              << std::endl;
+}
+
+void Tarvo::readHistoryCostsChange(const std::string& filename) {
+    std::ifstream file(filename);
+    if (!file) {
+        std::cout << "Cannot open `" << filename << "' for reading" << std::endl;
+        return;
+    }
+    TARVO_ASSERT(tiles.size() >= 1);
+    TARVO_ASSERT(!params.twoPointFiveD || tiles.size() >= 2);
+    StateFileReader in(file, filename);
+
+    in.requireLine("the CPU seconds and the number of changed edges");
+    const double seconds = in.readReal("the CPU seconds");
+    const uint32_t count = uint32_t(
+        in.readUnsigned("the number of changed edges", std::numeric_limits<uint32_t>::max()));
+    in.expectLineEnd();
+    std::cout << "updating " << count << " edges" << std::endl;
+
+    // Checked whole before any cost is set; a later line for the same edge
+    // wins, as it would when set in order.
+    std::vector<std::pair<IdType, EdgeCost>> changes;
+    for (uint32_t k = 0; k < count; ++k) {
+        in.requireLine("changed edge " + std::to_string(k + 1) + " of " + std::to_string(count));
+        const StateSegment s = readStateSegment(in);
+        if (s.letter != 'H' && s.letter != 'V')
+            in.fail(std::string("unknown edge letter `") + s.letter + "' (H or V expected)");
+        const IdType edgeId = stateSegmentEdge(*this, in, s);
+        in.expectChar('<', "the opening bracket");
+        EdgeCost cost;
+        cost.historyCost = HistCostType(in.readReal("the history cost"));
+        cost.factor = HistCostType(in.readReal("the factor"));
+        in.expectChar('>', "the closing bracket");
+        in.expectLineEnd();
+        changes.emplace_back(edgeId, cost);
+    }
+    in.expectFileEnd();
+
+    timeOffset = seconds;
+    for (const auto& change : changes) edgeCosts[change.first] = change.second;
+}

@@ -1,0 +1,165 @@
+// The subnet state file: the routed edges of every subnet, written after the
+// last routing phase and read back by a later run instead of its initial
+// routing. Nets and subnets are known by position only.
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <vector>
+
+#include "Tarvo.h"
+#include "io/bookshelf_reader.h"
+#include "io/state_file_reader.h"
+
+namespace {
+
+char edgeLetter(EdgeType type) {
+    TARVO_ASSERT(type == HORIZ || type == VERT || type == VIA);
+    return type == HORIZ ? 'H' : type == VERT ? 'V' : 'v';
+}
+
+// Index of a tile in the sorted, distinct `tileIds', for the union-find below.
+size_t tileSlot(const std::vector<IdType>& tileIds, IdType tile) {
+    return size_t(std::lower_bound(tileIds.begin(), tileIds.end(), tile) - tileIds.begin());
+}
+
+size_t findRoot(std::vector<size_t>& parent, size_t i) {
+    while (parent[i] != i) i = parent[i] = parent[parent[i]];
+    return i;
+}
+
+// True when the edges form one connected piece that reaches both ends of
+// the subnet: in three dimensions their tiles, in the flattened grids their
+// gcells on any layer (a pin layer the flattened grid lacks is searched on
+// another). No edges join ends that share a gcell of a flattened grid.
+bool routeJoinsEnds(const Tarvo& r, const Net& theNet, const SubNet& snet,
+                           const IdType* route, size_t count, std::vector<IdType>& tileIds,
+                           std::vector<size_t>& parent) {
+    const Point& a = theNet.points[snet.one];
+    const Point& b = theNet.points[snet.two];
+    const bool flat = !r.params.threeD;
+    if (count == 0) return flat && a.x == b.x && a.y == b.y;
+
+    tileIds.clear();
+    for (size_t k = 0; k < count; ++k) {
+        tileIds.push_back(r.edges[route[k]].tile1);
+        tileIds.push_back(r.edges[route[k]].tile2);
+    }
+    std::sort(tileIds.begin(), tileIds.end());
+    tileIds.erase(std::unique(tileIds.begin(), tileIds.end()), tileIds.end());
+    parent.resize(tileIds.size());
+    for (size_t i = 0; i < parent.size(); ++i) parent[i] = i;
+    size_t pieces = tileIds.size();
+    for (size_t k = 0; k < count; ++k) {
+        const size_t u = findRoot(parent, tileSlot(tileIds, r.edges[route[k]].tile1));
+        const size_t v = findRoot(parent, tileSlot(tileIds, r.edges[route[k]].tile2));
+        if (u != v) {
+            parent[u] = v;
+            --pieces;
+        }
+    }
+    if (pieces != 1) return false;
+
+    bool reachesA = false, reachesB = false;
+    for (IdType tile : tileIds) {
+        const Point p = r.tileIdToXYZ(tile);
+        const bool atA = p.x == a.x && p.y == a.y && (flat || p.z == a.z);
+        const bool atB = p.x == b.x && p.y == b.y && (flat || p.z == b.z);
+        reachesA = reachesA || atA;
+        reachesB = reachesB || atB;
+    }
+    return reachesA && reachesB;
+}
+
+}  // namespace
+
+void Tarvo::writeSubNetState(const std::string& filename) {
+    std::ofstream out(filename, std::ios::trunc);
+    if (!out) {
+        std::cout << "Cannot open " << filename << " for writing" << std::endl;
+        return;
+    }
+    std::cout << "writing " << filename << " ..." << std::endl;
+    out << nets.size() << '\n';
+    for (const Net& theNet : nets) {
+        out << theNet.subnets.size() << '\n';
+        for (const SubNet& snet : theNet.subnets) {
+            out << snet.segments.size() << '\n';
+            for (IdType e : snet.segments) {
+                const Point p = tileIdToXYZ(edges[e].tile1);
+                out << '(' << p.x << ' ' << p.y << ' ' << p.z << ')' << edgeLetter(edgeTypes[e])
+                    << '\n';
+            }
+        }
+    }
+}
+
+void Tarvo::readSubNetState(const std::string& filename) {
+    std::ifstream file(filename);
+    if (!file) {
+        std::cout << "cannot open " << filename << " for reading" << std::endl;
+        std::exit(1);
+    }
+    TARVO_ASSERT(tiles.size() >= 1);
+    TARVO_ASSERT(!params.twoPointFiveD || tiles.size() >= 2);
+    StateFileReader in(file, filename);
+
+    const uint32_t numNets = in.readCountLine("the number of nets");
+    if (numNets != nets.size())
+        in.fail("the file holds " + std::to_string(numNets) + " nets but the design has " +
+                std::to_string(nets.size()));
+
+    // The whole file is checked before any route is laid: the routes of all
+    // subnets in order, subnet s owning routeEdges[routeEnds[s-1], routeEnds[s]).
+    std::vector<IdType> routeEdges;
+    std::vector<size_t> routeEnds;
+    std::vector<IdType> tileIds;
+    std::vector<size_t> parent;
+    for (IdType i = 0; i < nets.size(); ++i) {
+        const Net& theNet = nets[i];
+        const uint32_t numSubnets = in.readCountLine("the number of subnets of net " + quoted(theNet.name));
+        if (numSubnets != theNet.subnets.size())
+            in.fail("net " + quoted(theNet.name) + " has " + std::to_string(theNet.subnets.size()) +
+                    " subnets but the file gives " + std::to_string(numSubnets));
+        for (IdType j = 0; j < theNet.subnets.size(); ++j) {
+            const std::string subnetName =
+                "subnet " + std::to_string(j) + " of net " + quoted(theNet.name);
+            const uint32_t numSegs = in.readCountLine("the number of segments of " + subnetName);
+            const unsigned countLine = in.lineNumber();
+            const size_t first = routeEdges.size();
+            for (uint32_t k = 0; k < numSegs; ++k) {
+                in.requireLine("segment " + std::to_string(k + 1) + " of " + subnetName);
+                const IdType edgeId = stateSegmentEdge(*this, in, readStateSegment(in));
+                in.expectLineEnd();
+                if (edgeId == noId) continue;
+                // Kept sorted, as addSegment keeps a subnet's segments.
+                auto pos = std::lower_bound(routeEdges.begin() + first, routeEdges.end(), edgeId);
+                if (pos != routeEdges.end() && *pos == edgeId) {
+                    // A flattened grid folds the layers: vias of one gcell,
+                    // or wires crossing one boundary on several layers.
+                    if (!params.threeD) continue;
+                    in.fail(subnetName + " holds this edge twice");
+                }
+                routeEdges.insert(pos, edgeId);
+            }
+            if (!routeJoinsEnds(*this, theNet, theNet.subnets[j], routeEdges.data() + first,
+                                routeEdges.size() - first, tileIds, parent))
+                in.failAtLine(countLine, "the segments of " + subnetName +
+                                             " do not join its two ends");
+            routeEnds.push_back(routeEdges.size());
+        }
+    }
+    in.expectFileEnd();
+
+    // A via of a flattened grid stands for half the layer stack, as in the
+    // initial routing this replaces.
+    if (params.twoD || params.twoPointFiveD) params.viaFactor = numLayers * 0.5 * params.viaFactor;
+    size_t s = 0, k = 0;
+    for (IdType i = 0; i < nets.size(); ++i) {
+        for (IdType j = 0; j < nets[i].subnets.size(); ++j, ++s) {
+            for (; k < routeEnds[s]; ++k) addSegment(SubNetIdType(i, j), routeEdges[k]);
+            nets[i].subnets[j].routed = 1;
+        }
+    }
+}

@@ -1,0 +1,210 @@
+// The state files end to end: broken files rejected before any routing with
+// the file and line named, and a real design's routing carried from one run
+// to the next.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_tarvo.h"
+
+namespace {
+
+const std::string tiny = examplePath("tiny/tiny");
+
+std::string tempDir() {
+    char dirTemplate[] = "/tmp/tarvo_state_e2e_XXXXXX";
+    const char* dir = mkdtemp(dirTemplate);
+    return dir ? dir : "/tmp";
+}
+
+std::vector<std::string> fileLines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+void writeLines(const std::string& path, const std::vector<std::string>& lines) {
+    std::ofstream out(path);
+    for (const std::string& line : lines) out << line << '\n';
+}
+
+TarvoRun runTiny(const std::vector<std::string>& options) {
+    std::vector<std::string> args = {tiny + ".aux", "-plSol", tiny + ".pl"};
+    args.insert(args.end(), options.begin(), options.end());
+    return runTarvo(args);
+}
+
+// The text of the first line starting with `prefix`, empty when none.
+std::string lineStarting(const TarvoRun& run, const std::string& prefix) {
+    for (const std::string& line : run.lines())
+        if (line.rfind(prefix, 0) == 0) return line;
+    return "";
+}
+
+void expectRejected(const TarvoRun& run, const std::string& file, unsigned line,
+                    const std::string& message) {
+    EXPECT_EQ(run.status, 1);
+    const std::string error = "Error in `" + file + "', line " + std::to_string(line) + ": ";
+    EXPECT_EQ(lineStarting(run, error), error + message) << run.out;
+    EXPECT_EQ(lineStarting(run, "***Initial routing***"), "");
+    EXPECT_EQ(lineStarting(run, "** RRR step***"), "");
+    EXPECT_EQ(lineStarting(run, "***Imported initial state***"), "");
+}
+
+}  // namespace
+
+// Each case edits a good file of the tiny design: line `line` (1-based)
+// replaced by `text`, or with `keep` set, only the first `keep` lines kept.
+// Its net 0 has 2 subnets; subnet 0 has 5 segments on lines 4 to 8, the first
+// (0 0 0)H in two dimensions, (0 0 2)H in three.
+TEST(BrokenStateFiles, SubnetStateRejectedWithFileAndLine) {
+    const std::string dir = tempDir();
+    const std::string good2D = dir + "/good2d.txt", good3D = dir + "/good3d.txt";
+    ASSERT_EQ(runTiny({"-WriteSubNetState", good2D}).status, 0);
+    ASSERT_EQ(runTiny({"-threeD", "-WriteSubNetState", good3D}).status, 0);
+    ASSERT_EQ(fileLines(good2D).at(3), "(0 0 0)H");
+    ASSERT_EQ(fileLines(good3D).at(3), "(0 0 2)H");
+
+    const struct {
+        const char* what;
+        bool threeD;
+        size_t line;
+        const char* text;
+        size_t keep;
+        unsigned errorLine;
+        std::string message;
+    } cases[] = {
+        {"net count", false, 1, "13", 0, 1, "the file holds 13 nets but the design has 12"},
+        {"subnet count", false, 2, "3", 0, 2, "net `n0' has 2 subnets but the file gives 3"},
+        {"unknown letter", false, 4, "(0 0 0)X", 0, 4, "unknown edge letter `X' (H, V or v expected)"},
+        {"column outside", false, 4, "(6 0 0)H", 0, 4, "gcell (6 0) is outside the 6 x 5 grid"},
+        {"row outside", false, 4, "(0 5 0)H", 0, 4, "gcell (0 5) is outside the 6 x 5 grid"},
+        {"no edge there", false, 4, "(5 0 0)H", 0, 4, "the grid has no horizontal edge at (5 0 0)"},
+        {"not a number", false, 4, "(0 x 0)H", 0, 4, "expected the row (an unsigned integer)"},
+        {"negative", false, 4, "(0 -1 0)H", 0, 4, "expected the row (an unsigned integer)"},
+        {"beyond 16 bits", false, 4, "(70000 0 0)H", 0, 4, "the column is out of range (at most 65535)"},
+        {"no closing parenthesis", false, 4, "(0 0 0 H", 0, 4,
+         "expected the closing parenthesis `)' but got `H'"},
+        {"text after the letter", false, 4, "(0 0 0)H 7", 0, 4,
+         "unexpected text `7' at the end of the line"},
+        {"count not a number", false, 3, "five", 0, 3,
+         "expected the number of segments of subnet 0 of net `n0' (an unsigned integer)"},
+        {"ends inside a route", false, 0, nullptr, 6, 7,
+         "the file ends where segment 4 of subnet 0 of net `n0' was expected"},
+        {"ends before the nets", false, 0, nullptr, 1, 2,
+         "the file ends where the number of subnets of net `n0' was expected"},
+        {"edges do not join the ends", false, 5, "(1 1 0)H", 0, 3,
+         "the segments of subnet 0 of net `n0' do not join its two ends"},
+        {"layer outside", true, 4, "(0 0 3)H", 0, 4, "layer 3 is outside the 3 layers of the grid"},
+        {"same edge twice", true, 5, "(0 0 2)H", 0, 5, "subnet 0 of net `n0' holds this edge twice"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> lines = fileLines(c.threeD ? good3D : good2D);
+        if (c.keep) lines.resize(c.keep);
+        if (c.text) lines.at(c.line - 1) = c.text;
+        const std::string file = dir + "/broken.txt";
+        writeLines(file, lines);
+        std::vector<std::string> options = {"-ReadSubNetState", file};
+        if (c.threeD) options.push_back("-threeD");
+        expectRejected(runTiny(options), file, c.errorLine, c.message);
+    }
+
+    // Extra records after the last net.
+    std::vector<std::string> lines = fileLines(good2D);
+    lines.push_back("1");
+    writeLines(dir + "/long.txt", lines);
+    expectRejected(runTiny({"-ReadSubNetState", dir + "/long.txt"}), dir + "/long.txt",
+                   unsigned(lines.size()), "unexpected text after the last record");
+
+    const TarvoRun missing = runTiny({"-ReadSubNetState", dir + "/absent.txt"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(missing.hasLine("cannot open " + dir + "/absent.txt for reading"));
+}
+
+TEST(BrokenStateFiles, HistoryCostsRejectedWithFileAndLine) {
+    const struct {
+        const char* what;
+        std::vector<std::string> lines;
+        unsigned errorLine;
+        std::string message;
+    } cases[] = {
+        {"time not a number", {"soon 0"}, 1, "expected the CPU seconds (a number)"},
+        {"negative count", {"1.5 -2"}, 1,
+         "expected the number of changed edges (an unsigned integer)"},
+        {"ends early", {"1.5 2", "(0 0 0)H<3 2>"}, 3,
+         "the file ends where changed edge 2 of 2 was expected"},
+        {"empty file", {}, 1, "the file ends where the CPU seconds and the number of changed edges "
+                              "was expected"},
+        {"via letter", {"1 1", "(1 1 0)v<3 2>"}, 2, "unknown edge letter `v' (H or V expected)"},
+        {"outside the grid", {"1 1", "(1 9 0)V<3 2>"}, 2, "gcell (1 9) is outside the 6 x 5 grid"},
+        {"cost not a number", {"1 1", "(1 1 0)H<high 2>"}, 2, "expected the history cost (a number)"},
+        {"negative factor", {"1 1", "(1 1 0)H<3 -2>"}, 2,
+         "the factor is out of range (a number from 0 to " +
+             std::to_string(std::numeric_limits<float>::max()) + ")"},
+        {"no closing bracket", {"1 1", "(1 1 0)H<3 2"}, 2,
+         "the line ends where the closing bracket was expected"},
+        {"more lines than counted", {"1 1", "(1 1 0)H<3 2>", "(2 1 0)H<3 2>"}, 3,
+         "unexpected text after the last record"},
+    };
+    const std::string dir = tempDir();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = dir + "/history.txt";
+        writeLines(file, c.lines);
+        expectRejected(runTiny({"-ReadHistoryCostsChange", file}), file, c.errorLine, c.message);
+    }
+}
+
+// A second run that reads the first run's routes and history costs starts
+// from the routing the first one ended with.
+TEST(StateFilesRun, RealDesignCarriesItsRoutingIntoTheNextRun) {
+    REQUIRE_REAL_DESIGNS();
+    const std::string design = std::string(TARVO_BENCHMARKS) + "/serv/serv";
+    const std::string dir = tempDir();
+    const std::string subnets = dir + "/subnets.txt", history = dir + "/history.txt",
+                      placement = dir + "/serv.pl";
+    const std::vector<std::string> base = {design + ".aux", "-plSol", design + ".solution.pl"};
+
+    std::vector<std::string> args = base;
+    args.insert(args.end(), {"-WriteSubNetState", subnets, "-WriteHistoryCostsChange", history,
+                             "-WritePl", placement});
+    const TarvoRun first = runTarvo(args);
+    ASSERT_EQ(first.status, 0) << first.out;
+
+    args = base;
+    args.insert(args.end(), {"-ReadSubNetState", subnets, "-ReadHistoryCostsChange", history});
+    const TarvoRun second = runTarvo(args);
+    ASSERT_EQ(second.status, 0) << second.out;
+
+    // The second run's statistics right after the import against the first
+    // run's final ones.
+    const std::string imported = second.out.substr(second.out.find("reading subnet state file..."));
+    TarvoRun importedRun;
+    importedRun.out = imported;
+    for (const char* figure :
+         {"total wirelength ", "total number of vias ", "number of edges overfull is ",
+          "total normalized overfill is "}) {
+        SCOPED_TRACE(figure);
+        const std::string expected = lineStarting(first, std::string("final ") + figure);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ("final " + lineStarting(importedRun, figure), expected);
+    }
+    const std::string changed = lineStarting(first, "Increased factor or history costs on ");
+    ASSERT_FALSE(changed.empty());
+    const std::string count = changed.substr(changed.rfind("on ") + 3);
+    EXPECT_TRUE(second.hasLine("updating " + count.substr(0, count.find(' ')) + " edges"));
+
+    // Every node once, after the four header lines.
+    const std::vector<std::string> pl = fileLines(placement);
+    ASSERT_GE(pl.size(), 4u);
+    EXPECT_EQ(pl[0], "UCLA pl 1.0");
+    EXPECT_EQ(pl.size() - 4, 1575u);
+}
