@@ -4,7 +4,6 @@
 
 #include <fstream>
 #include <iostream>
-#include <limits>
 #include <utility>
 #include <vector>
 
@@ -53,10 +52,10 @@ void Tarvo::readHistoryCostsChange(const std::string& filename) {
     TARVO_ASSERT(!params.twoPointFiveD || tiles.size() >= 2);
     StateFileReader in(file, filename);
 
-    in.requireLine("the CPU seconds and the number of changed edges");
+    in.requireLine([] { return std::string("the CPU seconds and the number of changed edges"); });
     const double seconds = in.readReal("the CPU seconds");
-    const uint32_t count = uint32_t(
-        in.readUnsigned("the number of changed edges", std::numeric_limits<uint32_t>::max()));
+    const uint32_t count =
+        uint32_t(in.readUnsigned("the number of changed edges", StateFileReader::maxCount));
     in.expectLineEnd();
     std::cout << "updating " << count << " edges" << std::endl;
 
@@ -64,7 +63,9 @@ void Tarvo::readHistoryCostsChange(const std::string& filename) {
     // wins, as it would when set in order.
     std::vector<std::pair<IdType, EdgeCost>> changes;
     for (uint32_t k = 0; k < count; ++k) {
-        in.requireLine("changed edge " + std::to_string(k + 1) + " of " + std::to_string(count));
+        in.requireLine([k, count] {
+            return "changed edge " + std::to_string(k + 1) + " of " + std::to_string(count);
+        });
         const StateSegment s = readStateSegment(in);
         if (s.letter != 'H' && s.letter != 'V')
             in.fail(std::string("unknown edge letter `") + s.letter + "' (H or V expected)");

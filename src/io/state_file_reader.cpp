@@ -29,34 +29,30 @@ void StateFileReader::skipBlanks() {
     while (pos < text.size() && isBlank(text[pos])) ++pos;
 }
 
-void StateFileReader::requireLine(const std::string& what) {
-    // Named by the line that is missing, as the Bookshelf readers do.
-    if (!nextLine()) failAtLine(line + 1, "the file ends where " + what + " was expected");
-}
-
 void StateFileReader::expectFileEnd() {
     if (nextLine()) fail("unexpected text after the last record");
 }
 
-uint32_t StateFileReader::readCountLine(const std::string& what) {
-    requireLine(what);
-    const uint32_t count =
-        static_cast<uint32_t>(readUnsigned(what.c_str(), std::numeric_limits<uint32_t>::max()));
-    expectLineEnd();
-    return count;
+// Named by the line that is missing, as the Bookshelf readers do.
+void StateFileReader::failEnd(const std::string& what) const {
+    failAtLine(line + 1, "the file ends where " + what + " was expected");
 }
 
-uint64_t StateFileReader::readUnsigned(const char* what, uint64_t maxValue) {
+StateFileReader::NumberStatus StateFileReader::parseUnsigned(uint64_t& value, uint64_t maxValue) {
     skipBlanks();
     const char* first = text.data() + pos;
-    const char* last = text.data() + text.size();
-    uint64_t value = 0;
-    const auto result = std::from_chars(first, last, value);
-    if (result.ptr == first) fail(std::string("expected ") + what + " (an unsigned integer)");
-    if (result.ec == std::errc::result_out_of_range || value > maxValue)
-        fail(std::string(what) + " is out of range (at most " + std::to_string(maxValue) + ")");
+    const auto result = std::from_chars(first, text.data() + text.size(), value);
+    if (result.ptr == first) return NumberStatus::missing;
     pos = size_t(result.ptr - text.data());
-    return value;
+    if (result.ec == std::errc::result_out_of_range || value > maxValue)
+        return NumberStatus::outOfRange;
+    return NumberStatus::ok;
+}
+
+void StateFileReader::failUnsigned(NumberStatus status, const std::string& what,
+                                   uint64_t maxValue) const {
+    if (status == NumberStatus::missing) fail("expected " + what + " (an unsigned integer)");
+    fail(what + " is out of range (at most " + std::to_string(maxValue) + ")");
 }
 
 double StateFileReader::readReal(const char* what) {

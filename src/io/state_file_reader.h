@@ -14,15 +14,36 @@ class StateFileReader {
 public:
     StateFileReader(std::istream& in, const std::string& path) : in(in), path(path) {}
 
-    // Moves to the next line that is not blank; the end of the file where
-    // `what' was expected is an error.
-    void requireLine(const std::string& what);
+    // The texts naming what is read come from `describe()`, called only to
+    // build an error message: readers name every record without building a
+    // string per line.
+
+    // Moves to the next line that is not blank; the end of the file is an error.
+    template <typename Describe>
+    void requireLine(const Describe& describe) {
+        if (!nextLine()) failEnd(describe());
+    }
     // After the last record: only blank lines may follow.
     void expectFileEnd();
     // A line holding one unsigned count and nothing else.
-    uint32_t readCountLine(const std::string& what);
+    template <typename Describe>
+    uint32_t readCountLine(const Describe& describe) {
+        requireLine(describe);
+        const uint32_t count = uint32_t(readUnsigned(describe, maxCount));
+        expectLineEnd();
+        return count;
+    }
 
-    uint64_t readUnsigned(const char* what, uint64_t maxValue);
+    template <typename Describe>
+    uint64_t readUnsigned(const Describe& describe, uint64_t maxValue) {
+        uint64_t value = 0;
+        const NumberStatus status = parseUnsigned(value, maxValue);
+        if (status != NumberStatus::ok) failUnsigned(status, describe(), maxValue);
+        return value;
+    }
+    uint64_t readUnsigned(const char* what, uint64_t maxValue) {
+        return readUnsigned([what] { return std::string(what); }, maxValue);
+    }
     // A finite number that fits a float and is not negative.
     double readReal(const char* what);
     // The next non-blank character of the line.
@@ -30,13 +51,19 @@ public:
     void expectChar(char expected, const char* what);
     void expectLineEnd();
 
+    static constexpr uint64_t maxCount = 0xFFFFFFFFu;
     unsigned lineNumber() const { return line; }
     [[noreturn]] void fail(const std::string& what) const;
     [[noreturn]] void failAtLine(unsigned atLine, const std::string& what) const;
 
 private:
+    enum class NumberStatus { ok, missing, outOfRange };
     bool nextLine();  // false at the end of the file
     void skipBlanks();
+    NumberStatus parseUnsigned(uint64_t& value, uint64_t maxValue);
+    [[noreturn]] void failEnd(const std::string& what) const;
+    [[noreturn]] void failUnsigned(NumberStatus status, const std::string& what,
+                                   uint64_t maxValue) const;
 
     std::istream& in;
     std::string path;

@@ -29,18 +29,16 @@ size_t findRoot(std::vector<size_t>& parent, size_t i) {
     return i;
 }
 
-// True when the edges form one connected piece that reaches both ends of
-// the subnet: in three dimensions their tiles, in the flattened grids their
-// gcells on any layer (a pin layer the flattened grid lacks is searched on
-// another). No edges join ends that share a gcell of a flattened grid.
-bool routeJoinsEnds(const Tarvo& r, const Net& theNet, const SubNet& snet,
-                           const IdType* route, size_t count, std::vector<IdType>& tileIds,
-                           std::vector<size_t>& parent) {
-    const Point& a = theNet.points[snet.one];
-    const Point& b = theNet.points[snet.two];
-    const bool flat = !r.params.threeD;
-    if (count == 0) return flat && a.x == b.x && a.y == b.y;
+// Union-find scratch of routeJoinsEnds, kept across subnets.
+struct PieceScratch {
+    std::vector<IdType> tileIds;  // sorted, distinct
+    std::vector<size_t> parent;
+};
 
+// True when the edges join their tiles into one connected piece; leaves the
+// tiles in scratch.tileIds.
+bool formOnePiece(const Tarvo& r, const IdType* route, size_t count, PieceScratch& scratch) {
+    std::vector<IdType>& tileIds = scratch.tileIds;
     tileIds.clear();
     for (size_t k = 0; k < count; ++k) {
         tileIds.push_back(r.edges[route[k]].tile1);
@@ -48,6 +46,7 @@ bool routeJoinsEnds(const Tarvo& r, const Net& theNet, const SubNet& snet,
     }
     std::sort(tileIds.begin(), tileIds.end());
     tileIds.erase(std::unique(tileIds.begin(), tileIds.end()), tileIds.end());
+    std::vector<size_t>& parent = scratch.parent;
     parent.resize(tileIds.size());
     for (size_t i = 0; i < parent.size(); ++i) parent[i] = i;
     size_t pieces = tileIds.size();
@@ -59,17 +58,63 @@ bool routeJoinsEnds(const Tarvo& r, const Net& theNet, const SubNet& snet,
             --pieces;
         }
     }
-    if (pieces != 1) return false;
+    return pieces == 1;
+}
 
-    bool reachesA = false, reachesB = false;
+bool touches(const Tarvo& r, const std::vector<IdType>& tileIds, const Point& end, bool anyLayer) {
     for (IdType tile : tileIds) {
         const Point p = r.tileIdToXYZ(tile);
-        const bool atA = p.x == a.x && p.y == a.y && (flat || p.z == a.z);
-        const bool atB = p.x == b.x && p.y == b.y && (flat || p.z == b.z);
-        reachesA = reachesA || atA;
-        reachesB = reachesB || atB;
+        if (p.x == end.x && p.y == end.y && (anyLayer || p.z == end.z)) return true;
     }
-    return reachesA && reachesB;
+    return false;
+}
+
+// True when the edges form one connected piece that reaches both ends of
+// the subnet: in three dimensions their tiles, in the flattened grids their
+// gcells on any layer (a pin layer the flattened grid lacks is searched on
+// another). No edges join ends that share a gcell of a flattened grid.
+bool routeJoinsEnds(const Tarvo& r, const Net& theNet, const SubNet& snet, const IdType* route,
+                    size_t count, PieceScratch& scratch) {
+    const Point& a = theNet.points[snet.one];
+    const Point& b = theNet.points[snet.two];
+    const bool flat = !r.params.threeD;
+    if (count == 0) return flat && a.x == b.x && a.y == b.y;
+    return formOnePiece(r, route, count, scratch) && touches(r, scratch.tileIds, a, flat) &&
+           touches(r, scratch.tileIds, b, flat);
+}
+
+// Reads the count line and the segment lines of one subnet and appends its
+// edges, sorted, to routeEdges.
+void readSubnetRoute(const Tarvo& r, StateFileReader& in, SubNetIdType id,
+                     std::vector<IdType>& routeEdges, PieceScratch& scratch) {
+    const Net& theNet = r.nets[id.netId];
+    auto subnetName = [&theNet, id] {
+        return "subnet " + std::to_string(id.subId) + " of net " + quoted(theNet.name);
+    };
+    const uint32_t numSegs =
+        in.readCountLine([&subnetName] { return "the number of segments of " + subnetName(); });
+    const unsigned countLine = in.lineNumber();
+    const size_t first = routeEdges.size();
+    for (uint32_t k = 0; k < numSegs; ++k) {
+        in.requireLine([k, &subnetName] {
+            return "segment " + std::to_string(k + 1) + " of " + subnetName();
+        });
+        const IdType edgeId = stateSegmentEdge(r, in, readStateSegment(in));
+        in.expectLineEnd();
+        if (edgeId == noId) continue;
+        // Kept sorted, as addSegment keeps a subnet's segments.
+        auto pos = std::lower_bound(routeEdges.begin() + first, routeEdges.end(), edgeId);
+        if (pos != routeEdges.end() && *pos == edgeId) {
+            // A flattened grid folds the layers: vias of one gcell, or wires
+            // crossing one boundary on several layers.
+            if (!r.params.threeD) continue;
+            in.fail(subnetName() + " holds this edge twice");
+        }
+        routeEdges.insert(pos, edgeId);
+    }
+    if (!routeJoinsEnds(r, theNet, theNet.subnets[id.subId], routeEdges.data() + first,
+                        routeEdges.size() - first, scratch))
+        in.failAtLine(countLine, "the segments of " + subnetName() + " do not join its two ends");
 }
 
 }  // namespace
@@ -105,7 +150,7 @@ void Tarvo::readSubNetState(const std::string& filename) {
     TARVO_ASSERT(!params.twoPointFiveD || tiles.size() >= 2);
     StateFileReader in(file, filename);
 
-    const uint32_t numNets = in.readCountLine("the number of nets");
+    const uint32_t numNets = in.readCountLine([] { return std::string("the number of nets"); });
     if (numNets != nets.size())
         in.fail("the file holds " + std::to_string(numNets) + " nets but the design has " +
                 std::to_string(nets.size()));
@@ -114,39 +159,16 @@ void Tarvo::readSubNetState(const std::string& filename) {
     // subnets in order, subnet s owning routeEdges[routeEnds[s-1], routeEnds[s]).
     std::vector<IdType> routeEdges;
     std::vector<size_t> routeEnds;
-    std::vector<IdType> tileIds;
-    std::vector<size_t> parent;
+    PieceScratch scratch;
     for (IdType i = 0; i < nets.size(); ++i) {
         const Net& theNet = nets[i];
-        const uint32_t numSubnets = in.readCountLine("the number of subnets of net " + quoted(theNet.name));
+        const uint32_t numSubnets = in.readCountLine(
+            [&theNet] { return "the number of subnets of net " + quoted(theNet.name); });
         if (numSubnets != theNet.subnets.size())
             in.fail("net " + quoted(theNet.name) + " has " + std::to_string(theNet.subnets.size()) +
                     " subnets but the file gives " + std::to_string(numSubnets));
         for (IdType j = 0; j < theNet.subnets.size(); ++j) {
-            const std::string subnetName =
-                "subnet " + std::to_string(j) + " of net " + quoted(theNet.name);
-            const uint32_t numSegs = in.readCountLine("the number of segments of " + subnetName);
-            const unsigned countLine = in.lineNumber();
-            const size_t first = routeEdges.size();
-            for (uint32_t k = 0; k < numSegs; ++k) {
-                in.requireLine("segment " + std::to_string(k + 1) + " of " + subnetName);
-                const IdType edgeId = stateSegmentEdge(*this, in, readStateSegment(in));
-                in.expectLineEnd();
-                if (edgeId == noId) continue;
-                // Kept sorted, as addSegment keeps a subnet's segments.
-                auto pos = std::lower_bound(routeEdges.begin() + first, routeEdges.end(), edgeId);
-                if (pos != routeEdges.end() && *pos == edgeId) {
-                    // A flattened grid folds the layers: vias of one gcell,
-                    // or wires crossing one boundary on several layers.
-                    if (!params.threeD) continue;
-                    in.fail(subnetName + " holds this edge twice");
-                }
-                routeEdges.insert(pos, edgeId);
-            }
-            if (!routeJoinsEnds(*this, theNet, theNet.subnets[j], routeEdges.data() + first,
-                                routeEdges.size() - first, tileIds, parent))
-                in.failAtLine(countLine, "the segments of " + subnetName +
-                                             " do not join its two ends");
+            readSubnetRoute(*this, in, SubNetIdType(i, j), routeEdges, scratch);
             routeEnds.push_back(routeEdges.size());
         }
     }
