@@ -18,6 +18,11 @@ bool costChanged(EdgeType type, const EdgeCost& cost) {
            (cost.historyCost != defaults.historyCost || cost.factor != defaults.factor);
 }
 
+char planarLetter(EdgeType type) {
+    TARVO_ASSERT(type == HORIZ || type == VERT);
+    return type == HORIZ ? 'H' : 'V';
+}
+
 }  // namespace
 
 void Tarvo::writeHistoryCostsChange(const std::string& filename) {
@@ -35,7 +40,7 @@ void Tarvo::writeHistoryCostsChange(const std::string& filename) {
     for (IdType e = 0; e < edges.size(); ++e) {
         if (!costChanged(edgeTypes[e], edgeCosts[e])) continue;
         const Point p = tileIdToXYZ(edges[e].tile1);
-        out << '(' << p.x << ' ' << p.y << ' ' << p.z << ')' << (edgeTypes[e] == HORIZ ? 'H' : 'V')
+        out << '(' << p.x << ' ' << p.y << ' ' << p.z << ')' << planarLetter(edgeTypes[e])
             << '<' << edgeCosts[e].historyCost << ' ' << edgeCosts[e].factor << ">\n";
     }
     std::cout << "Increased factor or history costs on " << numEdgesChanged << " edges."
