@@ -71,6 +71,13 @@ TEST(BrokenStateFiles, SubnetStateRejectedWithFileAndLine) {
     ASSERT_EQ(runTiny({"-threeD", "-WriteSubNetState", good3D}).status, 0);
     ASSERT_EQ(fileLines(good2D).at(3), "(0 0 0)H");
     ASSERT_EQ(fileLines(good3D).at(3), "(0 0 2)H");
+    // The layered routes read into every grid kind, so the checks below do
+    // not reject good files.
+    for (const char* mode : {"-threeD", "-twoPointFiveD", "-twoD"}) {
+        const TarvoRun run = runTiny({mode, "-ReadSubNetState", good3D});
+        EXPECT_EQ(run.status, 0) << mode << "\n" << run.out;
+        EXPECT_TRUE(run.hasLine("***Imported initial state***")) << mode;
+    }
 
     const struct {
         const char* what;
