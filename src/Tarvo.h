@@ -619,6 +619,12 @@ public:
     // ids; a tile absent from the map reads as having parent 0.
     static IdType Find(std::map<IdType, IdType>& unionFind, IdType a);
     static void Union(std::map<IdType, IdType>& unionFind, IdType a, IdType b);
+    // Subnet ordering (route/subnet_ordering.cpp): reorders one cluster's
+    // distinct subnets for re-routing, from the cluster's measures, its
+    // candidate list in net-id order and the loop's stagnation flag.
+    void orderSubnetsToRip(std::vector<SubNetIdType>& subNetsToRip,
+                           const std::vector<std::pair<SubNetIdType, bool>>& subnetsToRip,
+                           double groupRatio, double groupOFRatio, bool stuck) const;
 
 private:
     void initTotals();
