@@ -6,8 +6,6 @@
 // Later phases: inevitable overflow, Steiner trees, rip-up and re-route,
 // restructuring, greedy improvement, layer assignment, outputs, state files
 void Tarvo::doRRR() {}
-void Tarvo::redoTree(IdType, bool, bool, bool, const CostFunction&) {}
-double Tarvo::congEstScoreSegment(IdType, const Point&, const Point&) { return 0.0; }
 void Tarvo::doLayerAssignment2(bool) {}
 void Tarvo::writeRoutesAll(const std::string&) {}
 void Tarvo::writeCongestionEst(const std::string&) {}
