@@ -163,4 +163,12 @@ TEST(ClusterReroute, EmptyClusterIsLeftAlone) {
     EXPECT_TRUE(order.empty());
 }
 
+TEST(ClusterReroute, MedianOrderNeedsACandidateForEverySubnet) {
+    BoxDesign d({{P(0, 0), P(1, 1)}, {P(0, 0), P(2, 2)}});
+    std::vector<SubNetIdType> order = d.ids;
+    const std::vector<std::pair<SubNetIdType, bool>> tooFew = {{d.ids[0], true}};
+    EXPECT_DEATH(d.router->orderSubnetsToRip(order, tooFew, 0.9, 2.0, false),
+                 "median < subnetsToRip.size\\(\\)");
+}
+
 }  // namespace

@@ -55,6 +55,21 @@ TEST(CongestionEstimate, OneCrossingFollowsTheUsageAndHistory) {
     }
 }
 
+TEST(CongestionEstimate, EachCrossingUsesTheWireSizeOfItsOwnLayer) {
+    // Two and a half dimensions: horizontal edges on layer 0, vertical on 1.
+    GridSetup setup;
+    setup.xTiles = setup.yTiles = 5;
+    setup.wireCap = 20;
+    setup.numLayers = 2;
+    setup.twoPointFiveD = true;
+    auto router = makeRouter(setup);
+    Tarvo& r = *router;
+    r.minWidths = {1, 4};
+    r.minSpacings = {1, 4};
+    EXPECT_NEAR(r.congEstScoreSegment(0, P(1, 1), P(2, 1)), 2.0 / 20 + 2, 1e-6);
+    EXPECT_NEAR(r.congEstScoreSegment(0, P(1, 1), P(1, 2)), 8.0 / 20 + 2, 1e-6);
+}
+
 TEST(CongestionEstimate, SameGcellCostsNothing) {
     auto router = makeGrid();
     EXPECT_EQ(router->congEstScoreSegment(0, P(2, 3), P(2, 3)), 0.0);
