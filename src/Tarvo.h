@@ -215,6 +215,8 @@ typedef std::vector<std::vector<std::vector<Tile>>> TileGrid;  // [z][y][x]
 // ---------------------------------------------------------------------------
 
 class Tarvo;
+struct RipUpState;
+struct EdgeCluster;
 
 class CostFunction {
 public:
@@ -625,6 +627,26 @@ public:
     void orderSubnetsToRip(std::vector<SubNetIdType>& subNetsToRip,
                            const std::vector<std::pair<SubNetIdType, bool>>& subnetsToRip,
                            double groupRatio, double groupOFRatio, bool stuck) const;
+
+    // Rip-up and re-route (route/rip_up_reroute.cpp, history_costs.cpp,
+    // overflow_clusters.cpp). The loop's working state lives in one record
+    // (route/rip_up_state.h) that each step reads and updates.
+    void startRipUp(RipUpState& s);
+    void ripUpIteration(RipUpState& s, const DLMCost& dlm);
+    void rerouteCluster(const EdgeCluster& cluster, RipUpState& s, const DLMCost& dlm);
+    void rerouteSubNets(RipUpState& s, const DLMCost& dlm);
+    float routePrice(const SubNet& snet, const DLMCost& dlm, unsigned& congestedEdges) const;
+    bool endRipUpIteration(RipUpState& s);
+    bool ripUpStopTest(const RipUpState& s) const;
+    void finishRipUp();
+    double wireCost() const;
+    void updateHistoryCosts(RipUpState& s);
+    void updateEdgeFactors(const EdgeCluster& cluster, const RipUpState& s);
+    void adaptHistoryIncrement(RipUpState& s);
+    void clusterOverfullEdges(RipUpState& s);
+    void expandCluster(IdType edgeId, std::vector<IdType>& bfsQ) const;
+    bool selectRipUps(const EdgeCluster& cluster, RipUpState& s);
+    void filterRipUps(RipUpState& s, const DLMCost& dlm);
 
 private:
     void initTotals();

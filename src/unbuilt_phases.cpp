@@ -3,9 +3,8 @@
 
 #include "Tarvo.h"
 
-// Later phases: inevitable overflow, Steiner trees, rip-up and re-route,
-// restructuring, greedy improvement, layer assignment, outputs, state files
-void Tarvo::doRRR() {}
+// Later phases: layer assignment, the route, congestion-estimate and
+// pin-capacity writers, the placement update
 void Tarvo::doLayerAssignment2(bool) {}
 void Tarvo::writeRoutesAll(const std::string&) {}
 void Tarvo::writeCongestionEst(const std::string&) {}

@@ -13,7 +13,8 @@ typedef std::pair<SubNetIdType, bool> RipCandidate;
 
 // Smallest clusters first.
 struct CompareBySize {
-    bool operator()(const std::vector<IdType>& a, const std::vector<IdType>& b) const {
+    template <typename Cluster>
+    bool operator()(const Cluster& a, const Cluster& b) const {
         return a.size() < b.size();
     }
 };

@@ -63,12 +63,13 @@ void expectRejected(const TarvoRun& run, const std::string& file, unsigned line,
 // Each case edits a good file of the tiny design: line `line` (1-based)
 // replaced by `text`, or with `keep` set, only the first `keep` lines kept.
 // Its net 0 has 2 subnets; subnet 0 has 5 segments on lines 4 to 8, the first
-// (0 0 0)H in two dimensions, (0 0 2)H in three.
+// (0 0 0)H in two dimensions, (0 0 2)H in three, as initial routing leaves
+// them (no rip-up and re-route).
 TEST(BrokenStateFiles, SubnetStateRejectedWithFileAndLine) {
     const std::string dir = tempDir();
     const std::string good2D = dir + "/good2d.txt", good3D = dir + "/good3d.txt";
-    ASSERT_EQ(runTiny({"-WriteSubNetState", good2D}).status, 0);
-    ASSERT_EQ(runTiny({"-threeD", "-WriteSubNetState", good3D}).status, 0);
+    ASSERT_EQ(runTiny({"-maxRipIter", "0", "-WriteSubNetState", good2D}).status, 0);
+    ASSERT_EQ(runTiny({"-threeD", "-maxRipIter", "0", "-WriteSubNetState", good3D}).status, 0);
     ASSERT_EQ(fileLines(good2D).at(3), "(0 0 0)H");
     ASSERT_EQ(fileLines(good3D).at(3), "(0 0 2)H");
     // The layered routes read into every grid kind, so the checks below do
