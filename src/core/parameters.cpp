@@ -2,6 +2,7 @@
 // usage text and the parameter report.
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -14,8 +15,9 @@
 
 namespace {
 
-// Numbers are taken as written, without validation: leading decimal digits,
-// 0 when there are none, negative values wrapping for unsigned fields.
+// Integers are taken as written, without validation: leading decimal digits,
+// 0 when there are none, negative values wrapping for unsigned fields. Real
+// values are checked before they are converted (valueProblem below).
 uint32_t toUnsigned(const char* text) {
     return static_cast<uint32_t>(std::strtoul(text, nullptr, 10));
 }
@@ -130,6 +132,48 @@ const OptionEntry optionTable[] = {
      [](P& p, Arg a, Arg) { p.BFSCostThres = toUnsigned(a); }},
 };
 
+// Real values price edges, vias and a net's own edges, remove capacity and
+// bound rip-up periods. Beyond this bound no design means them, and below it
+// no sum of costs over a route can leave the finite range.
+const double maxRealValue = 1e6;
+const std::string saneRange = "a number from 0 to 1000000";
+
+bool saneReal(double value) {
+    return std::isfinite(value) && value >= 0.0 && value <= maxRealValue;
+}
+
+// An empty text when the whole argument is a number from 0 to maxRealValue.
+std::string realProblem(const char* option, const char* text) {
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (end != text && *end == '\0' && saneReal(value)) return "";
+    return std::string("option ") + option + " takes " + saneRange + ", not `" + text + "'";
+}
+
+// The progress check runs every stuckIter iterations: 0 is no period.
+std::string periodProblem(const char* option, const char* text) {
+    if (toUnsigned(text) != 0) return "";
+    return std::string("option ") + option + " takes a period of at least 1 iteration, not `" +
+           text + "'";
+}
+
+struct ValueCheck {
+    const char* name;
+    std::string (*problem)(const char* option, const char* text);
+};
+
+const ValueCheck valueChecks[] = {
+    {"-viaFactor", realProblem}, {"-epsilon", realProblem},           {"-histInc", realProblem},
+    {"-rCap", realProblem},      {"-PinBlockageFactor", realProblem}, {"-stuckIter", periodProblem},
+};
+
+// What is wrong with an option's value; empty when nothing is.
+std::string valueProblem(const char* option, const char* text) {
+    for (const ValueCheck& check : valueChecks)
+        if (std::string(option) == check.name) return check.problem(option, text);
+    return "";
+}
+
 const OptionEntry* findOption(const std::string& name) {
     for (const OptionEntry& option : optionTable)
         if (name == option.name) return &option;
@@ -169,11 +213,14 @@ void TarvoParams::parseCommandLine(int argc, char** argv) {
             case Arity::None:
                 option->apply(*this, nullptr, nullptr);
                 break;
-            case Arity::One:
+            case Arity::One: {
                 if (left < 1) fail(option->missingMessage, exename);
+                const std::string problem = valueProblem(option->name, argv[i + 1]);
+                if (!problem.empty()) fail(problem, exename);
                 option->apply(*this, argv[i + 1], nullptr);
                 i += 1;
                 break;
+            }
             case Arity::Two:
                 if (left < 2) fail(option->missingMessage, exename);
                 option->apply(*this, argv[i + 1], argv[i + 2]);
@@ -271,7 +318,12 @@ void TarvoParams::readVemoParams(const char* exename) {
         } else if (token == "-maxRipIter") {
             maxRipIter = readNumber(token, readUnsigned);
         } else if (token == "-PinBlockageFactor") {
+            const unsigned optionLine = line;
             pinBlockageFactor = readNumber(token, readReal);
+            if (!saneReal(pinBlockageFactor))
+                fail(token + " in `" + VemoParamsFile + "', line " + std::to_string(optionLine) +
+                         " takes " + saneRange,
+                     exename);
         } else if (token == "-twoD") {
             twoD = true;
             twoPointFiveD = threeD = false;

@@ -134,7 +134,15 @@ TEST(Parameters, OptionValues) {
         {{"-noAdjust", "-histInc", "0.01"},
          [](const TarvoParams& p) { EXPECT_EQ(p.historyIncrement, 0.01f); }},
         {{"-harshness", "100"}, [](const TarvoParams& p) { EXPECT_EQ(p.harshness, 100u); }},
-        // Numbers are not validated: negative wraps, junk gives 0, digits lead.
+        // Real values are taken over their whole range, 0 to 1000000.
+        {{"-viaFactor", "0", "-epsilon", "1e6", "-PinBlockageFactor", "1000000", "-rCap", "0.5"},
+         [](const TarvoParams& p) {
+             EXPECT_EQ(p.viaFactor, 0.0);
+             EXPECT_EQ(p.epsilon, 1e6);
+             EXPECT_EQ(p.pinBlockageFactor, 1e6);
+             EXPECT_EQ(p.ratioCap, 0.5);
+         }},
+        // Integers are not validated: negative wraps, junk gives 0, digits lead.
         {{"-maxRipIter", "-1"}, [](const TarvoParams& p) { EXPECT_EQ(p.maxRipIter, 4294967295u); }},
         {{"-maxRipIter", "abc"}, [](const TarvoParams& p) { EXPECT_EQ(p.maxRipIter, 0u); }},
         {{"-maxRipIter", "12x"}, [](const TarvoParams& p) { EXPECT_EQ(p.maxRipIter, 12u); }},
@@ -246,6 +254,10 @@ TEST(Parameters, RejectedOptionsFiles) {
         {"-maxRipIter 5\n-threeD\n", "-threeD not recognized"},
         {"-minBends\n\n-maxRipIter\n", "Missing value for -maxRipIter in `.*', line 3"},
         {"-PinBlockageFactor high\n", "Missing value for -PinBlockageFactor in `.*', line 1"},
+        {"-minBends\n-PinBlockageFactor -0.25\n",
+         "-PinBlockageFactor in `.*', line 2 takes a number from 0 to 1000000"},
+        {"-PinBlockageFactor inf",
+         "-PinBlockageFactor in `.*', line 1 takes a number from 0 to 1000000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.content);
