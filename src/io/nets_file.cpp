@@ -17,6 +17,8 @@ void Tarvo::parseInputNets(const std::string& filename) {
         const uint32_t numNets = in.readUnsigned("the net count");
         in.keyword("NumPins");
         numPins = in.readUnsigned("the pin count");
+        const unsigned pinsLine = in.tokenLine();
+        uint64_t pinsRead = 0;
 
         const size_t room = nets.size() + in.reserveBound(numNets);
         reserveRecords(nets, room);
@@ -55,7 +57,11 @@ void Tarvo::parseInputNets(const std::string& filename) {
             numVias.push_back(0);
             netIds.push_back(id);
             maxDegree = std::max(maxDegree, degree);
+            pinsRead += degree;
         }
+        if (pinsRead != numPins)
+            in.failAtLine(pinsLine, "NumPins is " + std::to_string(numPins) + " but the nets have " +
+                                        std::to_string(pinsRead) + " pins");
         // The first net of a name keeps it.
         fillNameMap(netNameToIdx, firstNet, static_cast<IdType>(nets.size()),
                     [this](IdType i) -> const std::string& { return netNames[i]; }, false);

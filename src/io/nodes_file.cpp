@@ -33,10 +33,17 @@ void readPlacementLines(Tarvo& router, const std::string& filename, bool solutio
     router.indexNodeNames();
 
     const size_t numNodes = router.nodes.size();
+    // A node placed twice means another is not placed at all: N lines for N nodes.
+    std::vector<uint32_t> placedOnLine(numNodes, 0);
     for (size_t i = 0; i < numNodes; ++i) {
         const std::string_view name = in.nextToken();
         if (name.empty()) in.failShort(i, numNodes, "placement lines");
-        Node& node = router.nodes[checkedNode(in, router.findListedNode(i, name), name, solution)];
+        const IdType id = checkedNode(in, router.findListedNode(i, name), name, solution);
+        if (placedOnLine[id] != 0)
+            in.fail("node " + quoted(name) + " is already placed on line " +
+                    std::to_string(placedOnLine[id]));
+        placedOnLine[id] = in.tokenLine();
+        Node& node = router.nodes[id];
         node.shapes[0].lowerLeftX = in.readCoordinate("the x coordinate");
         node.shapes[0].lowerLeftY = in.readCoordinate("the y coordinate");
         if (!solution) {
@@ -47,10 +54,28 @@ void readPlacementLines(Tarvo& router, const std::string& filename, bool solutio
     }
 }
 
+// A name defined twice would leave one of its nodes unreachable: nets,
+// placements and blockages would all find the other one. Called with the
+// name index built; `lines' holds the line of every node from `firstNode' on.
+void rejectRepeatedNames(const Tarvo& router, const std::string& filename, IdType firstNode,
+                         const std::vector<uint32_t>& lines) {
+    if (!router.repeatedNodeNames) return;
+    for (IdType i = 0; i < router.nodes.size(); ++i) {
+        const IdType last = router.findNode(router.nodes[i].name);  // the last node of the name
+        if (last == i) continue;
+        const std::string where = i >= firstNode ? "on line " + std::to_string(lines[i - firstNode])
+                                                 : "by an earlier nodes file";
+        inputErrorAtLine(filename, lines[last - firstNode],
+                         "node " + quoted(router.nodes[i].name) + " is already defined " + where);
+    }
+}
+
 }  // namespace
 
 void Tarvo::parseInputNodes(const std::string& filename) {
     uint32_t numTerminals = 0, fixedTerminals = 0, fixedNITerminals = 0;
+    const IdType firstNode = static_cast<IdType>(nodes.size());
+    std::vector<uint32_t> lines;  // of every node line, for the repeated-name check
     {
         BookshelfReader in(filename);
         in.skipLine();
@@ -61,11 +86,13 @@ void Tarvo::parseInputNodes(const std::string& filename) {
         numTerminals = in.readUnsigned("the terminal count");
         const unsigned terminalsLine = in.tokenLine();
         reserveRecords(nodes, nodes.size() + in.reserveBound(numNodes));
+        lines.reserve(in.reserveBound(numNodes));
         reserveHeap(in.reserveBound(numNodes) * (heapChunk(sizeof(Shape)) + mapNodeBytes));
 
         for (uint32_t i = 0; i < numNodes; ++i) {
             const std::string_view name = in.nextToken();
             if (name.empty()) in.failShort(i, numNodes, "node lines");
+            lines.push_back(in.tokenLine());
             Node node;
             node.name.assign(name.data(), name.size());
             node.shapes.resize(1);
@@ -83,8 +110,9 @@ void Tarvo::parseInputNodes(const std::string& filename) {
                                              std::to_string(fixedTerminals + fixedNITerminals) +
                                              " node lines are terminals");
     }
-    buildNodeNameMap();
     indexNodeNames();
+    rejectRepeatedNames(*this, filename, firstNode, lines);
+    buildNodeNameMap();
 
     std::cout << "Total Nodes             : " << nodes.size() << std::endl;
     std::cout << "Terminal Nodes          : " << numTerminals << std::endl;

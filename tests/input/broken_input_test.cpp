@@ -60,12 +60,22 @@ const BrokenInput brokenInputs[] = {
      "expected the node height (an unsigned integer) but got `-8'"},
     {"NodesWidthBeyond32Bits", {{"small.nodes", "   a 10 4", "   a 4294967296 4"}},
      "the node width `4294967296' is out of range (at most 4294967295)"},
+    // A repeated name would leave a node that nets use unreachable.
+    {"NodesNameRepeated",
+     {{"small.nodes", "   c 8 8", "   a 8 8"},
+      {"small.nets", "   c I : 0.5 0.5\n", "   a I : 0.5 0.5\n"},
+      {"small.nets", "   c O : 1 1", "   a O : 1 1"},
+      {"small.pl", "c 250 150 : S", "a 250 150 : S"},
+      {"small.solution.pl", "c 260 160 : N", "a 70 80 : N"}},
+     "small.nodes', line 10: node `a' is already defined on line 8"},
 
     // nets
     {"NetsWrongDegreeKeyword", {{"small.nets", "NetDegree : 2   n2", "NetDegre : 2   n2"}},
      "Parsing error. Expected `NetDegree' but got `NetDegre' instead\n  in `$DIR/small.nets', line 11"},
     {"NetsWrongPinsKeyword", {{"small.nets", "NumPins", "NumPin"}},
      "Parsing error. Expected `NumPins' but got `NumPin' instead"},
+    {"NetsPinCountDisagrees", {{"small.nets", "NumPins : 9", "NumPins : 10"}},
+     "small.nets', line 5: NumPins is 10 but the nets have 9 pins"},
     {"NetsFileEndsEarly", {{"small.nets", "NumNets : 4", "NumNets : 5"}},
      "small.nets', line 20: the file ends after 4 of 5 nets"},
     {"NetsPinWithoutOffsetY", {{"small.nets", "   b I : -3 -3", "   b I : -3"}},

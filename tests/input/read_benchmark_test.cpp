@@ -169,22 +169,6 @@ TEST_F(ReadSmall, PrintsEverySummaryWithItsSpacing) {
 }
 
 // The name index must agree with the ordered map: the last node of a name.
-TEST(ReadNodes, RepeatedNodeNameMapsToItsLastNode) {
-    SmallBenchmark bench({{"small.nodes", "   c 8 8", "   a 8 8"},
-                          {"small.nets", "   c I : 0.5 0.5\n", "   a I : 0.5 0.5\n"},
-                          {"small.nets", "   c O : 1 1", "   a O : 1 1"},
-                          {"small.pl", "c 250 150 : S", "a 250 150 : S"},
-                          {"small.solution.pl", "c 260 160 : N", "a 70 80 : N"}});
-    Tarvo router(paramsWithSolution(bench.solution()), 0.0);
-    captured([&] { router.parseInput(bench.aux()); });
-    EXPECT_EQ(router.nodeNameToIdx.at("a"), 2u);
-    EXPECT_EQ(router.findNode("a"), noId) << "the name index is dropped after reading";
-    // The solution's last line for "a" lands on the last node of the name;
-    // the first node keeps nothing from the solution.
-    EXPECT_DOUBLE_EQ(router.nodes[2].shapes[0].lowerLeftX, 70.0);
-    EXPECT_DOUBLE_EQ(router.nodes[0].shapes[0].lowerLeftX, 0.0);
-}
-
 TEST(ReadAux, PathWithoutDirectoryReadsFromTheWorkingDirectory) {
     SmallBenchmark bench;
     char previous[PATH_MAX];
@@ -198,14 +182,14 @@ TEST(ReadAux, PathWithoutDirectoryReadsFromTheWorkingDirectory) {
     EXPECT_EQ(router.nodes.size(), 6u);
 }
 
-TEST(ReadNets, HeaderPinCountIsPrintedAsReadAndEmptyBodyHasDegreeZero) {
+TEST(ReadNets, HeaderPinCountIsPrintedAndEmptyBodyHasDegreeZero) {
     TempDir dir;
-    dir.write("odd.nets", "UCLA nets 1.0\n\nNumNets : 1\nNumPins : 99\n\nNetDegree : 2 x\n"
+    dir.write("odd.nets", "UCLA nets 1.0\n\nNumNets : 1\nNumPins : 2\n\nNetDegree : 2 x\n"
                           "   a I : 0 0\n   b O : 1 1\n");
     dir.write("empty.nets", "UCLA nets 1.0\n# nothing\nNumNets : 0\nNumPins : 0\n");
     Tarvo router(TarvoParams(), 0.0);
     std::string out = captured([&] { router.parseInputNets(dir.file("odd.nets")); });
-    EXPECT_TRUE(hasLine(out, "Total Pins          : 99")) << out;
+    EXPECT_TRUE(hasLine(out, "Total Pins          : 2")) << out;
     EXPECT_EQ(router.nets.at(0).pins.size(), 2u);
 
     Tarvo empty(TarvoParams(), 0.0);
