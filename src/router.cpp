@@ -1,9 +1,12 @@
 // Entry point: banner, router construction, the fixed sequence of phases,
 // outputs and the CPU-time table.
 
+#include <cstdio>
+#include <cstdlib>
 #include <iomanip>
 #include <iostream>
 #include <memory>
+#include <new>
 
 #include "Tarvo.h"
 
@@ -81,9 +84,19 @@ void writeOutputs(Tarvo& router) {
     if (params.writeNewPL) router.writePLSOLFile(params.writeNewPLFile);
 }
 
-}  // namespace
+// A design larger than the memory of the machine ends the run like any
+// other input it cannot handle. Nothing here may allocate: the message goes
+// out through the C stream that standard output shares, and the process ends
+// without unwinding the phase that ran out.
+[[noreturn]] void outOfMemory() {
+    std::fputs("Error: out of memory: the design needs more memory than this machine can give\n",
+               stdout);
+    std::fflush(stdout);
+    std::_Exit(1);
+}
 
-int main(int argc, char** argv) {
+// The whole run, from the banner to the timing table.
+int run(int argc, char** argv) {
     const double startTime = cpuTime();
     printBanner();
     const double startInput = cpuTime();
@@ -163,4 +176,17 @@ int main(int argc, char** argv) {
     std::cout << "Total CPU time:     " << total / 60.0 << "m" << std::endl;
     std::cout << "*********" << std::endl;
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Failed allocations end in outOfMemory: through the handler for
+    // ordinary ones, through the catch for array sizes beyond any memory.
+    std::set_new_handler(outOfMemory);
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        outOfMemory();
+    }
 }

@@ -1,7 +1,11 @@
 // The .aux file: lists the benchmark's files, each read by the reader of its
 // kind; then the placement solution; then the checks that need several files.
 
+#include <algorithm>
+#include <cmath>
+#include <fstream>
 #include <iostream>
+#include <limits>
 #include <sstream>
 
 #include "Tarvo.h"
@@ -29,6 +33,74 @@ const FileKind* kindOf(const std::string& name) {
     for (const FileKind& kind : fileKinds)
         if (name.find(kind.substring) != std::string::npos) return &kind;
     return nullptr;
+}
+
+// The extent of the placed design in die units: its rows and the rectangles
+// of its nodes at their final positions. Empty (lo above hi) when it has none.
+struct DieBox {
+    double loX = std::numeric_limits<double>::infinity(), loY = loX;
+    double hiX = -loX, hiY = -loX;
+    void add(double x0, double y0, double x1, double y1) {
+        loX = std::min(loX, x0);
+        loY = std::min(loY, y0);
+        hiX = std::max(hiX, x1);
+        hiY = std::max(hiY, y1);
+    }
+    bool empty() const { return loX > hiX; }
+};
+
+DieBox dieOf(const Tarvo& router) {
+    DieBox die;
+    for (const Row& row : router.rows)
+        die.add(row.subRowOrigin, row.coordinate,
+                row.subRowOrigin + double(row.numSites) * row.siteSpacing,
+                double(row.coordinate) + row.height);
+    for (const Node& node : router.nodes)
+        for (const Shape& shape : node.shapes)
+            die.add(shape.lowerLeftX, shape.lowerLeftY, shape.lowerLeftX + shape.width,
+                    shape.lowerLeftY + shape.height);
+    return die;
+}
+
+// How many of `count' gcells of `size' units from `origin' on overlap
+// [lo, hi]; a die of no extent counts the gcell it lies in.
+uint64_t gcellsMeeting(double lo, double hi, LenType origin, LenType size, IdType count) {
+    if (hi < origin || lo >= origin + double(size) * count) return 0;
+    const double first = std::max(0.0, std::floor((lo - origin) / size));
+    const double last = std::max(first, std::ceil((hi - origin) / size) - 1.0);
+    return uint64_t(std::min(double(count) - 1.0, last) - first) + 1;
+}
+
+// The number of the first line of `file' that starts with `keyword' (0 when none).
+unsigned lineStarting(const std::string& file, const std::string& keyword) {
+    std::ifstream in(file);
+    std::string text;
+    for (unsigned line = 1; std::getline(in, text); ++line) {
+        std::istringstream words(text);
+        std::string first;
+        if (words >> first && first == keyword) return line;
+    }
+    return 0;
+}
+
+// The grid is laid over the die; a grid mostly beyond it is a mistake in the
+// routing-resources file, and its per-gcell and per-unit records could take
+// more memory than any machine has. Refused before anything is allocated.
+void checkGridCoversDie(const Tarvo& router, const std::string& routeFile) {
+    const DieBox die = dieOf(router);
+    if (die.empty()) return;
+    const uint64_t inside =
+        gcellsMeeting(die.loX, die.hiX, router.minX, router.tileWidth, router.xTiles) *
+        gcellsMeeting(die.loY, die.hiY, router.minY, router.tileHeight, router.yTiles);
+    const uint64_t total = uint64_t(router.xTiles) * router.yTiles;
+    if (2 * inside >= total) return;
+    std::ostringstream what;
+    what << "the grid of " << router.xTiles << " x " << router.yTiles << " gcells of "
+         << router.tileWidth << " x " << router.tileHeight
+         << " units lies mostly outside the die, (" << die.loX << ", " << die.loY << ") to (" << die.hiX << ", " << die.hiY
+         << ") by its rows and nodes: only " << inside << " of its " << total
+         << " gcells meet the die";
+    inputErrorAtLine(routeFile, lineStarting(routeFile, "Grid"), what.str());
 }
 
 }  // namespace
@@ -68,6 +140,7 @@ void Tarvo::parseInput(const std::string& auxFilename) {
     if (routeFile.empty()) inputError(auxFilename, "no routing-resources file (.route) is listed");
     if (!netsFile.empty()) checkPinNodes(netsFile);
     checkBlockageShapes(routeFile);
+    checkGridCoversDie(*this, routeFile);
     std::vector<NodeNameSlot>().swap(nodeNameSlots);  // only needed while reading
     indexedNodes = 0;
     releaseHeapReserve();
@@ -113,3 +186,4 @@ void Tarvo::checkBlockageShapes(const std::string& routeFile) const {
         }
     }
 }
+
