@@ -9,8 +9,24 @@
 #include "Tarvo.h"
 #include "steiner/steiner_tree.h"
 
+namespace {
+
+// The two-and-a-half-dimensional grid puts horizontal and vertical wires on
+// two layers joined by vias. A design with one metal layer has no second
+// layer and no vias: its one layer carries both directions, which is the
+// two-dimensional grid.
+void fitGridToOneLayer(TarvoParams& params, IdType numLayers) {
+    if (!params.twoPointFiveD || numLayers > 1) return;
+    std::cout << "Only one metal layer - routing in 2D." << std::endl;
+    params.twoPointFiveD = false;
+    params.twoD = true;
+}
+
+}  // namespace
+
 void Tarvo::doInit() {
     rejectUnsupportedInit();
+    fitGridToOneLayer(params, numLayers);
     indexNodeNets();
     std::cout << "building 'real' grid (not routing)" << std::endl;
     buildGridReal();
