@@ -24,6 +24,13 @@ void subnetEndTiles(const Tarvo& r, const Net& theNet, const SubNet& snet, IdTyp
     t2 = r.xyzToTileId(p2.x, p2.y, p2.z);
 }
 
+// breakCycle changes a net's routing exactly when it holds a cycle: a forest
+// touches more tiles than it has edges, and a net without edges keeps its
+// empty routes.
+bool routingHasCycle(const Net& theNet) {
+    return theNet.hashedSegments.size() > 0 && theNet.hashedSegments.size() >= theNet.gCells.size();
+}
+
 }  // namespace
 
 IdType Tarvo::Find(std::map<IdType, IdType>& unionFind, IdType a) {
@@ -67,6 +74,9 @@ void Tarvo::doGreedyImprovement() {
     const Point botleft(CoordType(xTiles), CoordType(yTiles), 0), topright(0, 0, 0);
     for (iterations = 1; iterations <= params.maxGreedyIter; ++iterations) {
         std::cout << std::endl << "examining " << fullorder.size() << " subnets " << std::endl;
+        // The pass is deterministic: after an iteration that changed no
+        // route, every later one would repeat it exactly.
+        bool changed = false;
         for (size_t i = 0; i < fullorder.size(); ++i) {
             if (i % 10000 == 0) std::cout << i << "\r" << std::flush;
             const SubNetIdType id = fullorder[i];
@@ -75,6 +85,8 @@ void Tarvo::doGreedyImprovement() {
             routeSubNet(id, botleft, topright, false, false, false, cost,
                         std::numeric_limits<double>::max(), true, prevPath);
             TARVO_ASSERT(nets[fullorder[i].netId].subnets[fullorder[i].subId].routed);
+            changed = changed || nets[id.netId].subnets[id.subId].segments != prevPath ||
+                      routingHasCycle(nets[id.netId]);
             breakCycle(id.netId);
             TARVO_ASSERT(nets[fullorder[i].netId].subnets[fullorder[i].subId].routed);
         }
@@ -82,6 +94,11 @@ void Tarvo::doGreedyImprovement() {
         printStatisticsLight();
         std::cout << std::endl;
         printShapeStats();
+        if (!changed && iterations < params.maxGreedyIter) {
+            std::cout << "greedy improvement iteration " << iterations
+                      << " changed no route: stopping" << std::endl;
+            break;
+        }
     }
 
     for (const auto& saved : savedCaps) {

@@ -155,6 +155,41 @@ TEST(GreedyImprovement, DetourShortened) {
     }
 }
 
+// An iteration that changes no route leaves the next one nothing to do: the
+// pass stops there, saying so. A re-route that keeps its subnet's route but
+// leaves a cycle in its net to break is a change all the same.
+TEST(GreedyImprovement, StopsAfterAnIterationThatChangesNoRoute) {
+    GridSetup g;
+    const struct {
+        const char* name;
+        std::vector<std::vector<Point>> routes;  // one subnet each, between its route's ends
+        std::vector<Point> after;                 // subnet 0's route at the end
+    } cases[] = {
+        {"detour shortened",
+         {{P(0, 0), P(0, 1), P(1, 1), P(2, 1), P(2, 0)}},
+         {P(0, 0), P(1, 0), P(2, 0)}},
+        {"straight subnet beside a loop",
+         {{P(0, 0), P(1, 0)}, {P(0, 0), P(0, 1), P(1, 1), P(1, 0)}},
+         {P(0, 0), P(1, 0)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = makeRouter(g);
+        const std::vector<std::pair<CoordType, CoordType>> ends(c.routes.size(), {0, 1});
+        const IdType n = addNet(*r, {c.routes[0].front(), c.routes[0].back()}, ends);
+        for (IdType j = 0; j < c.routes.size(); ++j) layRoute(*r, SubNetIdType(n, j), c.routes[j]);
+        r->fullorder = {SubNetIdType(n, 0)};
+        std::string out;
+        runGreedy(*r, 100, &out);
+        EXPECT_NE(out.find("after greedy improvement iteration 2\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("greedy improvement iteration 2 changed no route: stopping\n"),
+                  std::string::npos);
+        EXPECT_EQ(out.find("iteration 3"), std::string::npos) << out;
+        EXPECT_EQ(r->nets[n].subnets[0].segments, edgesAlong(*r, c.after));
+        EXPECT_LT(r->nets[n].hashedSegments.size(), r->nets[n].gCells.size());  // no cycle left
+    }
+}
+
 // A full edge is refused even when it would shorten a route, and an edge
 // overfull at the start may keep its overflow but gains none.
 TEST(GreedyImprovement, AddsNoOverflow) {
