@@ -8,13 +8,14 @@
 // rip-up iteration, the CPU seconds of every phase, and the peak memory of
 // the routing process (the child's memory is not counted).
 //
-// Usage: congested_benchmark [nets] [gcells per side] [margin] [seed]
+// Usage: congested_benchmark [nets] [gcells per side] [margin] [seed] [max iterations]
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <iostream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ using namespace bench;
 struct Setup {
     DesignSize size;
     CapType margin = 1;
+    uint32_t maxRipIter = std::numeric_limits<uint32_t>::max();  // the default: no limit
 };
 
 void buildDesign(Tarvo& router, const DesignSize& size) {
@@ -119,12 +121,14 @@ int main(int argc, char** argv) {
     if (argc > 2) setup.size.side = IdType(std::stoul(argv[2]));
     if (argc > 3) setup.margin = CapType(std::stoul(argv[3]));
     if (argc > 4) setup.size.seed = unsigned(std::stoul(argv[4]));
+    if (argc > 5) setup.maxRipIter = uint32_t(std::stoul(argv[5]));
 
     const std::vector<CapType> usages = ampleRoutingUsages(setup.size);
 
     const double start = cpuTime();
     TarvoParams params;
     params.twoD = true;
+    params.maxRipIter = setup.maxRipIter;
     Tarvo router(params, start);
     std::ostringstream sink;
     std::streambuf* console = std::cout.rdbuf(sink.rdbuf());
