@@ -37,13 +37,16 @@ inline std::string shellQuote(const std::string& s) {
     return q + "'";
 }
 
-// Runs `Tarvo args...` in `workDir` (the current directory when empty).
-inline TarvoRun runTarvo(const std::vector<std::string>& args, const std::string& workDir = "") {
+// Runs `Tarvo args...` in `workDir` (the current directory when empty), after
+// the shell command `limits` when one is given (e.g. "ulimit -v 200000").
+inline TarvoRun runTarvo(const std::vector<std::string>& args, const std::string& workDir = "",
+                         const std::string& limits = "") {
     static int counter = 0;
     const std::string errFile = "/tmp/tarvo_e2e_err_" + std::to_string(getpid()) + "_" +
                                 std::to_string(counter++);
     std::string cmd;
     if (!workDir.empty()) cmd += "cd " + shellQuote(workDir) + " && ";
+    if (!limits.empty()) cmd += limits + " && ";
     cmd += shellQuote(TARVO_BINARY);
     for (const auto& a : args) cmd += " " + shellQuote(a);
     cmd += " 2>" + shellQuote(errFile);

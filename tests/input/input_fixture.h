@@ -60,21 +60,26 @@ private:
     std::string dir;
 };
 
-// A copy of the small benchmark with the edits applied. Every `from' must
-// occur in its file, so that an edit cannot silently miss.
+// Applies the edits to the files in `dir`, in order. Every `from' must occur
+// in its file, so that an edit cannot silently miss.
+inline void applyEdits(const TempDir& dir, const std::vector<Edit>& edits) {
+    for (const Edit& edit : edits) {
+        std::string text = readText(dir.file(edit.file));
+        const size_t at = text.find(edit.from);
+        EXPECT_NE(at, std::string::npos) << edit.file << " has no `" << edit.from << "'";
+        if (at == std::string::npos) continue;
+        text.replace(at, edit.from.size(), edit.to);
+        dir.write(edit.file, text);
+    }
+}
+
+// A copy of the small benchmark with the edits applied.
 class SmallBenchmark : public TempDir {
 public:
     explicit SmallBenchmark(const std::vector<Edit>& edits = {}) {
         for (const std::string& name : smallFiles)
             write(name, readText(std::string(TARVO_FIXTURES) + "/input/small/" + name));
-        for (const Edit& edit : edits) {
-            std::string text = readText(file(edit.file));
-            const size_t at = text.find(edit.from);
-            EXPECT_NE(at, std::string::npos) << edit.file << " has no `" << edit.from << "'";
-            if (at == std::string::npos) continue;
-            text.replace(at, edit.from.size(), edit.to);
-            write(edit.file, text);
-        }
+        applyEdits(*this, edits);
     }
     std::string aux() const { return file("small.aux"); }
     std::string solution() const { return file("small.solution.pl"); }

@@ -1,0 +1,279 @@
+// Variants of the bundled example run end to end: option values and files
+// that are refused before any work, a grid far beyond the die, a run out of
+// memory, designs with one metal layer in every grid mode, and a greedy pass
+// that stops once an iteration changes nothing.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "input/input_fixture.h"
+#include "run_tarvo.h"
+
+using inputtest::Edit;
+
+namespace {
+
+const std::vector<std::string> tinyFiles = {"tiny.aux", "tiny.nodes", "tiny.nets",   "tiny.wts",
+                                            "tiny.pl",  "tiny.scl",   "tiny.shapes", "tiny.route"};
+
+// A copy of the bundled example with edits. Its placement doubles as the
+// placement solution, copied to solution.pl so that either can be broken.
+class TinyCopy : public inputtest::TempDir {
+public:
+    explicit TinyCopy(const std::vector<Edit>& edits = {}) {
+        for (const std::string& name : tinyFiles)
+            write(name, inputtest::readText(examplePath("tiny/" + name)));
+        write("solution.pl", inputtest::readText(examplePath("tiny/tiny.pl")));
+        inputtest::applyEdits(*this, edits);
+    }
+    // Runs Tarvo inside the copy with `args` after the benchmark's files.
+    TarvoRun run(const std::vector<std::string>& args, const std::string& limits = "") const {
+        std::vector<std::string> all = {"tiny.aux", "-plSol", "solution.pl"};
+        all.insert(all.end(), args.begin(), args.end());
+        return runTarvo(all, path(), limits);
+    }
+    bool exists(const std::string& name) const {
+        struct stat info;
+        return stat(file(name).c_str(), &info) == 0;
+    }
+};
+
+template <typename T>
+std::vector<T> operator+(std::vector<T> a, const std::vector<T>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// The example on one metal layer that carries both directions; its blockage
+// still covers 2 x 2 gcells.
+const std::vector<Edit> oneLayer = {
+    {"tiny.route", "Grid : 6 5 3", "Grid : 6 5 1"},
+    {"tiny.route", "VerticalCapacity : 0 30 0", "VerticalCapacity : 30"},
+    {"tiny.route", "HorizontalCapacity : 0 0 30", "HorizontalCapacity : 30"},
+    {"tiny.route", "MinWireWidth : 5 5 5", "MinWireWidth : 5"},
+    {"tiny.route", "MinWireSpacing : 5 5 5", "MinWireSpacing : 5"},
+    {"tiny.route", "ViaSpacing : 5 5 5", "ViaSpacing : 5"},
+    {"tiny.route", "io_in 3", "io_in 1"},
+    {"tiny.route", "io_out 2", "io_out 1"},
+    {"tiny.route", "blk0 2 2 3", "blk0 1 1"},
+};
+const std::vector<Edit> noBlockage = {
+    {"tiny.route", "NumBlockageNodes : 1\n   blk0 1 1", "NumBlockageNodes : 0"}};
+
+// A few rip-up iterations at most: these runs are about other phases.
+const std::vector<std::string> fewRipUps = {"-maxRipIter", "2"};
+
+const std::vector<std::string> outputs = {"-o", "out.route", "-WriteSubNetState", "out.state"};
+
+struct Rejected {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<Edit> edits;
+    std::string line;  // the message, a whole line of standard output
+};
+
+std::ostream& operator<<(std::ostream& os, const Rejected& r) { return os << r.name; }
+
+const std::string sane = " takes a number from 0 to 1000000, not ";
+
+const Rejected rejectedRuns[] = {
+    // Cost options: negative, not finite, beyond any sane design, not a number.
+    {"ViaFactorNegative3d",
+     {"-viaFactor", "-1", "-threeD"},
+     {},
+     "option -viaFactor" + sane + "`-1'"},
+    {"ViaFactorNegative2_5d",
+     {"-viaFactor", "-0.001", "-twoPointFiveD"},
+     {},
+     "option -viaFactor" + sane + "`-0.001'"},
+    {"ViaFactorOverflowingCosts",
+     {"-viaFactor", "1e308", "-threeD"},
+     {},
+     "option -viaFactor" + sane + "`1e308'"},
+    {"ViaFactorInfinite", {"-viaFactor", "inf"}, {}, "option -viaFactor" + sane + "`inf'"},
+    {"EpsilonOverflowingCosts",
+     {"-epsilon", "1e308", "-threeD"},
+     {},
+     "option -epsilon" + sane + "`1e308'"},
+    {"EpsilonNotANumber", {"-epsilon", "nan"}, {}, "option -epsilon" + sane + "`nan'"},
+    {"EpsilonJunk", {"-epsilon", "0.5x"}, {}, "option -epsilon" + sane + "`0.5x'"},
+    {"HistIncNegativeUnadjusted",
+     {"-noAdjust", "-histInc", "-2"},
+     {},
+     "option -histInc" + sane + "`-2'"},
+    {"RCapJustAboveBound", {"-rCap", "1000000.5"}, {}, "option -rCap" + sane + "`1000000.5'"},
+    {"PinBlockageFactorNegative",
+     {"-PinBlockageFactor", "-0.5"},
+     {},
+     "option -PinBlockageFactor" + sane + "`-0.5'"},
+    {"StuckIterZero",
+     {"-stuckIter", "0"},
+     {},
+     "option -stuckIter takes a period of at least 1 iteration, not `0'"},
+
+    // Files.
+    {"NodeDefinedTwice",
+     {},
+     {{"tiny.nodes", "   c3 20 50", "   c1 20 50"}},
+     "Error in `tiny.nodes', line 10: node `c1' is already defined on line 8"},
+    {"NodesFileListedTwice",
+     {},
+     {{"tiny.aux", "tiny.nodes", "tiny.nodes tiny.nodes"}},
+     "Error in `tiny.nodes', line 7: node `c0' is already defined by an earlier nodes file"},
+    {"NodePlacedTwice",
+     {},
+     {{"tiny.pl", "c3 110 150 : S", "c1 110 150 : S"}},
+     "Error in `tiny.pl', line 7: node `c1' is already placed on line 5"},
+    {"NodePlacedTwiceInSolution",
+     {},
+     {{"solution.pl", "c3 110 150 : S", "c1 110 150 : S"}},
+     "Error in `solution.pl', line 7: node `c1' is already placed on line 5"},
+    {"NumPinsFarAbovePins",
+     {},
+     {{"tiny.nets", "NumPins : 29", "NumPins : 4294967295"}},
+     "Error in `tiny.nets', line 5: NumPins is 4294967295 but the nets have 29 pins"},
+    {"NumPinsOneBelowPins",
+     {},
+     {{"tiny.nets", "NumPins : 29", "NumPins : 28"}},
+     "Error in `tiny.nets', line 5: NumPins is 28 but the nets have 29 pins"},
+    {"GridFarBeyondDie",
+     {},
+     oneLayer + std::vector<Edit>{{"tiny.route", "Grid : 6 5 1", "Grid : 30000 30000 1"}},
+     "Error in `tiny.route', line 5: the grid of 30000 x 30000 gcells of 100 x 100 units lies "
+     "mostly "
+     "outside the die, (0, 0) to (600, 500) by its rows and nodes: only 30 of its 900000000 gcells "
+     "meet the die"},
+    {"GridMostlyBeyondDie",
+     {},
+     {{"tiny.route", "Grid : 6 5 3", "Grid : 11 10 3"}},
+     "Error in `tiny.route', line 5: the grid of 11 x 10 gcells of 100 x 100 units lies mostly "
+     "outside the die, (0, 0) to (600, 500) by its rows and nodes: only 30 of its 110 gcells meet "
+     "the die"},
+};
+
+class RejectedRunTest : public testing::TestWithParam<Rejected> {};
+
+TEST_P(RejectedRunTest, EndsWithItsMessageAndStatusOneBeforeAnyWork) {
+    const Rejected& rejected = GetParam();
+    TinyCopy tiny(rejected.edits);
+    const TarvoRun run = tiny.run(rejected.args + outputs);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.hasLine(rejected.line)) << run.out;
+    EXPECT_EQ(run.out.find("***Initializing the router***"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err, "");
+    EXPECT_FALSE(tiny.exists("out.route"));
+    EXPECT_FALSE(tiny.exists("out.state"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RejectedRunTest, testing::ValuesIn(rejectedRuns),
+                         [](const testing::TestParamInfo<Rejected>& info) {
+                             return info.param.name;
+                         });
+
+// Values at the edges of the accepted range route the example.
+TEST(TinyVariants, LargeButSaneValuesRoute) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"-viaFactor", "1000000", "-threeD"},  {"-epsilon", "1e6", "-threeD"},
+        {"-viaFactor", "0", "-twoPointFiveD"}, {"-noAdjust", "-histInc", "1000000"},
+        {"-rCap", "1000000", "-epsilon", "0"}, {"-stuckIter", "1"},
+    };
+    TinyCopy tiny;
+    for (const auto& args : cases) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const TarvoRun run = tiny.run(args + fewRipUps);
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_TRUE(run.hasLine("final nets routed 12 (100%)")) << run.out;
+    }
+}
+
+// A grid that covers the die but needs more memory than the process may
+// have: the allocation that fails ends the run with a message, whatever
+// phase it is in.
+TEST(TinyVariants, RunOutOfMemoryEndsWithStatusOne) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+    TinyCopy tiny(oneLayer + std::vector<Edit>{
+                                 {"tiny.route", "Grid : 6 5 1", "Grid : 30000 30000 1"},
+                                 {"tiny.route", "TileSize : 100 100", "TileSize : 1 1"},
+                                 {"tiny.pl", "io_out 590 250", "io_out 29990 29990"},
+                                 {"solution.pl", "io_out 590 250", "io_out 29990 29990"},
+                             });
+    const TarvoRun run = tiny.run(outputs, "ulimit -v 200000");
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_TRUE(run.hasLine(
+        "Error: out of memory: the design needs more memory than this machine can give"))
+        << run.out;
+    EXPECT_EQ(run.err, "");
+    EXPECT_FALSE(tiny.exists("out.route"));
+    EXPECT_FALSE(tiny.exists("out.state"));
+}
+
+// One metal layer, with and without a blockage over several gcells, routes
+// in every grid mode; two and a half dimensions need a second layer, so that
+// run routes on the two-dimensional grid, exactly as -twoD does.
+TEST(TinyVariants, OneMetalLayerRoutesInEveryGridMode) {
+    for (const auto& blockage : {std::vector<Edit>{}, noBlockage}) {
+        SCOPED_TRACE(blockage.empty() ? "with the blockage" : "without blockages");
+        TinyCopy tiny(oneLayer + blockage);
+        for (const std::string mode : {"-twoD", "-twoPointFiveD", "-threeD"}) {
+            SCOPED_TRACE(mode);
+            const TarvoRun run = tiny.run(
+                std::vector<std::string>{mode, "-WriteSubNetState", mode.substr(1) + ".state"} +
+                fewRipUps);
+            EXPECT_EQ(run.status, 0) << run.out << run.err;
+            EXPECT_EQ(run.err, "");
+            EXPECT_TRUE(run.hasLine("final nets routed 12 (100%)")) << run.out;
+            EXPECT_EQ(run.hasLine("Only one metal layer - routing in 2D."),
+                      mode == "-twoPointFiveD");
+        }
+        EXPECT_EQ(inputtest::readText(tiny.file("twoPointFiveD.state")),
+                  inputtest::readText(tiny.file("twoD.state")));
+    }
+}
+
+// The lines of the final report that do not measure time or memory.
+std::vector<std::string> finalFigures(const TarvoRun& run) {
+    std::vector<std::string> figures;
+    for (const std::string& line : run.lines())
+        if (line.rfind("final ", 0) == 0 && line.find("CPU time") == std::string::npos &&
+            line.find("VM usage") == std::string::npos)
+            figures.push_back(line);
+    return figures;
+}
+
+// Greedy improvement is deterministic, so it stops after an iteration that
+// changed no route; the routes and figures are those of a run limited to
+// exactly as many iterations.
+TEST(TinyVariants, GreedyPassStopsOnceNothingChanges) {
+    const std::regex stopLine("greedy improvement iteration ([0-9]+) changed no route: stopping");
+    TinyCopy tiny;
+    for (const std::string mode : {"-twoD", "-twoPointFiveD", "-threeD"}) {
+        SCOPED_TRACE(mode);
+        const TarvoRun many = tiny.run(std::vector<std::string>{mode, "-maxGreedyIter", "100000",
+                                                                "-WriteSubNetState", "many.state"} +
+                                       fewRipUps);
+        ASSERT_EQ(many.status, 0) << many.out << many.err;
+        std::smatch stop;
+        ASSERT_TRUE(std::regex_search(many.out, stop, stopLine)) << many.out;
+        const std::string taken = stop[1];
+        EXPECT_EQ(inputtest::countOf(many.out, "\nexamining "), std::stoul(taken));
+
+        const TarvoRun exact =
+            tiny.run(std::vector<std::string>{mode, "-maxGreedyIter", taken, "-WriteSubNetState",
+                                              "exact.state"} +
+                     fewRipUps);
+        ASSERT_EQ(exact.status, 0) << exact.out << exact.err;
+        EXPECT_FALSE(std::regex_search(exact.out, stopLine));  // no iteration was left to skip
+        EXPECT_EQ(inputtest::readText(tiny.file("many.state")),
+                  inputtest::readText(tiny.file("exact.state")));
+        EXPECT_EQ(finalFigures(many), finalFigures(exact));
+        EXPECT_FALSE(finalFigures(many).empty());
+    }
+}
+
+}  // namespace
