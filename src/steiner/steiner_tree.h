@@ -4,15 +4,19 @@
 // flute(d, x, y, acc) returns a tree over the d terminals (x[i], y[i]): nodes
 // 0..d-1 are the terminals in input order, the rest are Steiner points; node i
 // is joined to node branch[i].n and exactly one node (the root) is joined to
-// itself. There are 2*d-2 nodes (one for d = 1, none for d = 0); unneeded
-// Steiner slots sit on the root and are joined to it with zero length. The
-// caller releases branch with free().
+// itself, so every tree edge is given once. There are 2*d-2 nodes (one for
+// d = 1, none for d = 0); a repeated terminal is joined to its first
+// occurrence, and unneeded Steiner slots sit on the root and are joined to it,
+// all with zero length. The caller releases branch with free().
 //
-// Exact for d <= 3 (the median point); small nets are improved by iterated
-// 1-Steiner on the Hanan grid, every net by replacing pairs of adjacent edges
-// with their median point. The tree is never longer than the rectilinear
-// minimum spanning tree, the work grows as d^2, and the result depends only on
-// the input. The accuracy level acc is accepted for the call shape and ignored.
+// Nets of up to nine distinct points get a shortest tree, from tables of the
+// topologies that can be shortest, built into the program and decoded by
+// readLUT() (or on the first call). Larger nets start from a spanning tree
+// whose pieces of up to nine terminals are replaced by shortest trees while
+// that shortens the whole; the tree is never longer than the rectilinear
+// minimum spanning tree and the work grows about as d log d. The result
+// depends only on the input; the accuracy level acc is accepted for the call
+// shape and ignored.
 
 namespace steiner {
 
@@ -32,6 +36,7 @@ struct Tree {
 using steiner::Branch;
 using steiner::Tree;
 
-// Prepares the module's tables; reads no file. Calling it is optional.
+// Decodes the module's tables (a fraction of a second); reads no file.
+// Calling it is optional.
 void readLUT();
 Tree flute(int d, int* x, int* y, int acc);

@@ -1,0 +1,442 @@
+// Large nets: the rectilinear minimum spanning tree is improved by two kinds
+// of moves.
+//
+// Edge substitution: a node is joined to a nearby edge at the edge's closest
+// point, and the longest edge on the cycle this closes is removed.
+//
+// Windows: a connected piece of the tree whose terminals (its net points, and
+// its nodes with edges leaving it) number at most nine is replaced by a
+// shortest tree over those terminals, from the tables, when that is shorter.
+// The rest of the tree meets the piece only at its terminals, so the result
+// is again a tree.
+//
+// Both moves only ever shorten the tree.
+
+#include "steiner/large_net.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "core/assertions.h"
+#include "steiner/rectilinear_mst.h"
+
+namespace steiner {
+
+namespace {
+
+const int maxDegree = 8;         // adjacency slots of a node
+const int windowNodeLimit = 24;  // nodes grown into one window at most
+const int searchNodeLimit = 64;  // nodes a substitution looks at around its node
+const int maxRounds = 2;
+
+Pt closestInBox(const Pt& p, const Pt& a, const Pt& b) {
+    return Pt{std::clamp(p.x, std::min(a.x, b.x), std::max(a.x, b.x)),
+              std::clamp(p.y, std::min(a.y, b.y), std::max(a.y, b.y))};
+}
+
+struct Node {
+    Pt pt{0, 0};
+    int degree = 0;
+    int adj[maxDegree];
+    // When the node last changed, and (for a net point) when its window was
+    // last found optimal: a window none of whose nodes changed since is not
+    // solved again.
+    uint64_t changedAt = 1, settledAt = 0;
+    // Scratch of the current search or window, valid while mark == stamp_.
+    unsigned mark = 0;
+    int outside = 0;  // a window member's neighbours outside the window
+    int via = -1;     // a searched node's parent towards the start
+    int64_t longest = 0;  // longest edge on the path from the start, and its ends
+    int longestA = -1, longestB = -1;
+};
+
+// The tree being improved: nodes 0..n-1 are the net points, the others
+// Steiner points in reusable slots. A move that would give a node more than
+// maxDegree neighbours is skipped.
+class SteinerGraph {
+public:
+    SteinerGraph(const std::vector<Pt>& points, const std::vector<TreeEdge>& edges);
+
+    int slots() const { return int(node_.size()); }
+    int netPoints() const { return n_; }
+    bool alive(int v) const { return node_[v].degree > 0; }
+    // Each returns whether it changed the tree.
+    bool substituteAt(int p);
+    bool improveWindow(int seed);
+    int64_t write(GeneralTree& out) const;
+
+private:
+    const int* neighbours(int v) const { return node_[v].adj; }
+    bool fits(int v, int extra) const { return node_[v].degree + extra <= maxDegree; }
+    int64_t length(int a, int b) const { return manhattan(node_[a].pt, node_[b].pt); }
+    void link(int a, int b);
+    void unlink(int a, int b);
+    int newSteiner(const Pt& p);
+    void dropUselessSteiner(int v);
+    void join(int p, int x, int y, const Pt& at);
+
+    bool isTerminal(int v) const { return v < n_ || node_[v].outside > 0; }
+    void grow(int seed);
+    bool tryAdd(int u, int& terminalCount);
+    int64_t windowLength() const;
+    bool replaceWindow(int64_t oldLength);
+
+    int n_;
+    std::vector<Node> node_;
+    std::vector<int> freeSlots_;
+    uint64_t clock_ = 1;
+    unsigned stamp_ = 0;
+    std::vector<int> members_, terminals_, frontier_, reached_;
+    std::vector<int64_t> frontierDistance_;
+};
+
+SteinerGraph::SteinerGraph(const std::vector<Pt>& points, const std::vector<TreeEdge>& edges)
+    : n_(int(points.size())), node_(2 * points.size() + 16) {
+    for (int v = 0; v < n_; ++v) node_[v].pt = points[v];
+    for (int s = slots() - 1; s >= n_; --s) freeSlots_.push_back(s);
+    for (const TreeEdge& e : edges) link(e.a, e.b);
+    members_.reserve(windowNodeLimit);
+    reached_.reserve(searchNodeLimit);
+}
+
+void SteinerGraph::link(int a, int b) {
+    TARVO_ASSERT(fits(a, 1) && fits(b, 1));
+    node_[a].adj[node_[a].degree++] = b;
+    node_[b].adj[node_[b].degree++] = a;
+    node_[a].changedAt = node_[b].changedAt = ++clock_;
+}
+
+void SteinerGraph::unlink(int a, int b) {
+    for (int v : {a, b}) {
+        Node& nv = node_[v];
+        int* at = std::find(nv.adj, nv.adj + nv.degree, v == a ? b : a);
+        TARVO_ASSERT(at != nv.adj + nv.degree);
+        *at = nv.adj[--nv.degree];
+        nv.changedAt = ++clock_;
+    }
+}
+
+int SteinerGraph::newSteiner(const Pt& p) {
+    TARVO_ASSERT(!freeSlots_.empty());
+    const int s = freeSlots_.back();
+    freeSlots_.pop_back();
+    node_[s].pt = p;
+    return s;
+}
+
+// A Steiner point left with one neighbour goes; with two, it is bridged by
+// one edge, which is never longer.
+void SteinerGraph::dropUselessSteiner(int v) {
+    while (v >= n_ && node_[v].degree > 0 && node_[v].degree <= 2) {
+        const int a = neighbours(v)[0];
+        if (node_[v].degree == 2) {
+            const int b = neighbours(v)[1];
+            unlink(v, a);
+            unlink(v, b);
+            link(a, b);
+            freeSlots_.push_back(v);
+            return;
+        }
+        unlink(v, a);
+        freeSlots_.push_back(v);
+        v = a;
+    }
+}
+
+// Joins p to edge (x, y) at point `at` of its box: at an end, at p itself
+// (p splits the edge), or at a new Steiner point.
+void SteinerGraph::join(int p, int x, int y, const Pt& at) {
+    int joint = at == node_[x].pt ? x : at == node_[y].pt ? y : -1;
+    if (joint >= 0) {
+        link(p, joint);
+        return;
+    }
+    unlink(x, y);
+    if (at == node_[p].pt) {
+        link(x, p);
+        link(p, y);
+        return;
+    }
+    joint = newSteiner(at);
+    link(x, joint);
+    link(joint, y);
+    link(p, joint);
+}
+
+// Looks at the edges among the nodes nearest p in the tree: joining p to edge
+// (x, y), x the end nearer p, closes a cycle through p's path to x, whose
+// longest edge then goes. Applies the best such move.
+bool SteinerGraph::substituteAt(int p) {
+    if (!fits(p, 2)) return false;
+    ++stamp_;
+    reached_.assign(1, p);
+    Node& start = node_[p];
+    start.mark = stamp_;
+    start.via = p;
+    start.longest = -1;
+    int64_t bestGain = 0;
+    int bestX = -1, bestY = -1;
+    Pt bestAt{0, 0};
+    for (size_t head = 0; head < reached_.size(); ++head) {
+        const int x = reached_[head];
+        const Node& nx = node_[x];
+        for (int i = 0; i < nx.degree; ++i) {
+            const int y = nx.adj[i];
+            if (y == nx.via) continue;
+            if (x != p) {
+                const Pt at = closestInBox(start.pt, nx.pt, node_[y].pt);
+                const int64_t gain = nx.longest - manhattan(start.pt, at);
+                if (gain > bestGain && fits(y, 1)) {
+                    bestGain = gain;
+                    bestX = x;
+                    bestY = y;
+                    bestAt = at;
+                }
+            }
+            if (int(reached_.size()) == searchNodeLimit) continue;
+            Node& ny = node_[y];
+            const int64_t edge = length(x, y);
+            ny.mark = stamp_;
+            ny.via = x;
+            const bool longer = edge > nx.longest;
+            ny.longest = longer ? edge : nx.longest;
+            ny.longestA = longer ? x : nx.longestA;
+            ny.longestB = longer ? y : nx.longestB;
+            reached_.push_back(y);
+        }
+    }
+    if (bestX < 0 || !fits(bestX, 1)) return false;
+    const int cutA = node_[bestX].longestA, cutB = node_[bestX].longestB;
+    unlink(cutA, cutB);
+    join(p, bestX, bestY, bestAt);
+    dropUselessSteiner(cutA);
+    dropUselessSteiner(cutB);
+    return true;
+}
+
+// Adds u to the window unless that makes too many terminals: u counts if it
+// is a net point or keeps an edge outside, and members whose last outside
+// edge led to u stop counting.
+bool SteinerGraph::tryAdd(int u, int& terminalCount) {
+    Node& nu = node_[u];
+    int inside = 0, released = 0;
+    for (int i = 0; i < nu.degree; ++i) {
+        const Node& nv = node_[nu.adj[i]];
+        if (nv.mark != stamp_) continue;
+        ++inside;
+        if (nu.adj[i] >= n_ && nv.outside == 1) ++released;
+    }
+    const int out = nu.degree - inside;
+    const int count = terminalCount + ((u < n_ || out > 0) ? 1 : 0) - released;
+    if (count > maxTableDegree) return false;
+    terminalCount = count;
+    nu.mark = stamp_;
+    nu.outside = out;
+    for (int i = 0; i < nu.degree; ++i) {
+        Node& nv = node_[nu.adj[i]];
+        if (nv.mark == stamp_ && nu.adj[i] != u) --nv.outside;
+    }
+    members_.push_back(u);
+    return true;
+}
+
+// Grows from the seed, always taking next the frontier node whose edge into
+// the window passes closest to the seed, while the terminals allow.
+void SteinerGraph::grow(int seed) {
+    ++stamp_;
+    members_.assign(1, seed);
+    node_[seed].mark = stamp_;
+    node_[seed].outside = node_[seed].degree;
+    int terminalCount = 1;
+    frontier_.clear();
+    frontierDistance_.clear();
+    const Pt s = node_[seed].pt;
+    for (size_t added = 0; added < members_.size();) {
+        const int v = members_[added++];
+        for (int i = 0; i < node_[v].degree; ++i) {
+            const int u = neighbours(v)[i];
+            if (node_[u].mark == stamp_) continue;
+            const int64_t d = manhattan(s, closestInBox(s, node_[u].pt, node_[v].pt));
+            const size_t at = size_t(std::find(frontier_.begin(), frontier_.end(), u) - frontier_.begin());
+            if (at == frontier_.size()) {
+                frontier_.push_back(u);
+                frontierDistance_.push_back(d);
+            } else {
+                frontierDistance_[at] = std::min(frontierDistance_[at], d);
+            }
+        }
+        while (!frontier_.empty() && int(members_.size()) < windowNodeLimit) {
+            size_t best = 0;
+            for (size_t i = 1; i < frontier_.size(); ++i)
+                if (frontierDistance_[i] < frontierDistance_[best] ||
+                    (frontierDistance_[i] == frontierDistance_[best] && frontier_[i] < frontier_[best]))
+                    best = i;
+            const int u = frontier_[best];
+            frontier_[best] = frontier_.back();
+            frontier_.pop_back();
+            frontierDistance_[best] = frontierDistance_.back();
+            frontierDistance_.pop_back();
+            if (tryAdd(u, terminalCount)) break;  // look at u's neighbours first
+        }
+    }
+    terminals_.clear();
+    for (int v : members_)
+        if (isTerminal(v)) terminals_.push_back(v);
+}
+
+int64_t SteinerGraph::windowLength() const {
+    int64_t total = 0;
+    for (int v : members_)
+        for (int i = 0; i < node_[v].degree; ++i) {
+            const int u = neighbours(v)[i];
+            if (node_[u].mark == stamp_ && u < v) total += length(u, v);
+        }
+    return total;
+}
+
+bool SteinerGraph::improveWindow(int seed) {
+    grow(seed);
+    if (terminals_.size() < 3 || members_.size() < 3) return false;
+    bool changed = false;
+    for (int v : members_) changed = changed || node_[v].changedAt > node_[seed].settledAt;
+    if (!changed) return false;
+    if (replaceWindow(windowLength())) return true;
+    node_[seed].settledAt = clock_;
+    return false;
+}
+
+// Replaces the window's edges by a shortest tree over its terminals; its
+// other Steiner points go. Terminals at one spot are chained by zero edges.
+bool SteinerGraph::replaceWindow(int64_t oldLength) {
+    const int count = int(terminals_.size());
+    int byPlace[maxTableDegree], representative[maxTableDegree], chain[maxTableDegree][2];
+    for (int i = 0; i < count; ++i) {  // insertion sort by place, then number
+        int j = i;
+        for (; j > 0; --j) {
+            const int prev = byPlace[j - 1];
+            const Pt &a = node_[prev].pt, &b = node_[terminals_[i]].pt;
+            if (a < b || (a == b && prev < terminals_[i])) break;
+            byPlace[j] = prev;
+        }
+        byPlace[j] = terminals_[i];
+    }
+    Pt distinct[maxTableDegree];
+    int m = 0, chained = 0;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0 && node_[byPlace[i]].pt == node_[byPlace[i - 1]].pt) {
+            chain[chained][0] = byPlace[i];
+            chain[chained++][1] = byPlace[i - 1];
+            continue;
+        }
+        distinct[m] = node_[byPlace[i]].pt;
+        representative[m++] = byPlace[i];
+    }
+    SmallTree small;
+    if (shortestSmallTree(m, distinct, small) >= oldLength) return false;
+
+    // Every terminal keeps its outside edges: the new ones must fit beside them.
+    int added[maxTableDegree] = {};
+    auto addEdgeAt = [&](int v) {
+        ++added[std::find(terminals_.begin(), terminals_.end(), v) - terminals_.begin()];
+    };
+    for (int i = 0; i < small.nodes; ++i) {
+        if (i == small.root) continue;
+        if (i < m) addEdgeAt(representative[i]);
+        if (small.parent[i] < m) addEdgeAt(representative[small.parent[i]]);
+    }
+    for (int c = 0; c < chained; ++c) addEdgeAt(chain[c][0]), addEdgeAt(chain[c][1]);
+    for (int t = 0; t < count; ++t)
+        if (node_[terminals_[t]].outside + added[t] > maxDegree) return false;
+
+    for (int v : members_)
+        for (int i = node_[v].degree - 1; i >= 0; --i) {
+            const int u = neighbours(v)[i];
+            if (node_[u].mark == stamp_ && u < v) unlink(u, v);
+        }
+    for (int v : members_)
+        if (v >= n_ && node_[v].degree == 0) freeSlots_.push_back(v);
+    int id[maxSmallNodes];
+    for (int i = 0; i < small.nodes; ++i) id[i] = i < m ? representative[i] : newSteiner(small.pt[i]);
+    for (int i = 0; i < small.nodes; ++i)
+        if (i != small.root) link(id[i], id[small.parent[i]]);
+    for (int c = 0; c < chained; ++c) link(chain[c][0], chain[c][1]);
+    for (int t : terminals_) dropUselessSteiner(t);
+    return true;
+}
+
+// Renumbers the live Steiner points after the net points and hangs the tree
+// from point 0.
+int64_t SteinerGraph::write(GeneralTree& out) const {
+    std::vector<int> number(node_.size(), -1);
+    out.pt.clear();
+    for (int v = 0; v < slots(); ++v)
+        if (v < n_ || alive(v)) {
+            number[v] = int(out.pt.size());
+            out.pt.push_back(node_[v].pt);
+        }
+    TARVO_ASSERT(int(out.pt.size()) <= 2 * n_ - 2);
+    out.root = 0;
+    out.parent.assign(out.pt.size(), -1);
+    out.parent[0] = 0;
+    std::vector<int> queue{0};
+    int64_t total = 0;
+    for (size_t head = 0; head < queue.size(); ++head) {
+        const int v = queue[head];
+        for (int i = 0; i < node_[v].degree; ++i) {
+            const int u = neighbours(v)[i];
+            if (out.parent[number[u]] != -1) continue;
+            out.parent[number[u]] = number[v];
+            total += length(u, v);
+            queue.push_back(u);
+        }
+    }
+    TARVO_ASSERT(queue.size() == out.pt.size());
+    return total;
+}
+
+// The spanning tree itself, when some point has too many neighbours in it to
+// be worked on (possible only with many points at equal distances).
+int64_t spanningTreeOnly(const std::vector<Pt>& points, const std::vector<TreeEdge>& edges,
+                         GeneralTree& tree) {
+    std::vector<std::vector<int>> adj(points.size());
+    for (const TreeEdge& e : edges) {
+        adj[e.a].push_back(e.b);
+        adj[e.b].push_back(e.a);
+    }
+    tree.pt = points;
+    tree.root = 0;
+    tree.parent.assign(points.size(), -1);
+    tree.parent[0] = 0;
+    std::vector<int> queue{0};
+    int64_t total = 0;
+    for (size_t head = 0; head < queue.size(); ++head)
+        for (int u : adj[queue[head]])
+            if (tree.parent[u] == -1) {
+                tree.parent[u] = queue[head];
+                total += manhattan(points[u], points[queue[head]]);
+                queue.push_back(u);
+            }
+    return total;
+}
+
+}  // namespace
+
+int64_t shortTreeOfLargeNet(const std::vector<Pt>& points, GeneralTree& tree) {
+    const std::vector<TreeEdge> edges = rectilinearSpanningTree(points);
+    std::vector<int> degree(points.size(), 0);
+    for (const TreeEdge& e : edges)
+        if (++degree[e.a] > maxDegree || ++degree[e.b] > maxDegree)
+            return spanningTreeOnly(points, edges, tree);
+    SteinerGraph graph(points, edges);
+    for (int round = 0; round < maxRounds; ++round) {
+        bool changed = false;
+        for (int v = 0; v < graph.netPoints(); ++v)
+            if (graph.substituteAt(v)) changed = true;
+        for (int v = 0; v < graph.netPoints(); ++v)
+            if (graph.improveWindow(v)) changed = true;
+        if (!changed) break;
+    }
+    return graph.write(tree);
+}
+
+}  // namespace steiner

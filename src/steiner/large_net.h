@@ -1,0 +1,22 @@
+#pragma once
+// Short rectilinear Steiner trees of nets with more than nine distinct points.
+
+#include <cstdint>
+#include <vector>
+
+#include "steiner/small_net.h"
+
+namespace steiner {
+
+// Nodes 0..n-1 are the given points, the rest Steiner points (at most n-2);
+// every node but the root names its parent.
+struct GeneralTree {
+    std::vector<Pt> pt;
+    std::vector<int> parent;
+    int root = 0;
+};
+
+// The points must be distinct. Returns the length.
+int64_t shortTreeOfLargeNet(const std::vector<Pt>& points, GeneralTree& tree);
+
+}  // namespace steiner

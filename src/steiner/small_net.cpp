@@ -1,0 +1,165 @@
+#include "steiner/small_net.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "core/assertions.h"
+#include "steiner/topology_tables.h"
+
+namespace steiner {
+
+namespace {
+
+int median3(int a, int b, int c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }
+
+int64_t threePoints(const Pt* p, SmallTree& tree) {
+    tree.nodes = 4;
+    tree.root = 0;
+    tree.pt[3] = Pt{median3(p[0].x, p[1].x, p[2].x), median3(p[0].y, p[1].y, p[2].y)};
+    tree.parent[0] = 0;
+    tree.parent[1] = tree.parent[2] = 3;
+    tree.parent[3] = 0;
+    return manhattan(tree.pt[3], p[0]) + manhattan(tree.pt[3], p[1]) + manhattan(tree.pt[3], p[2]);
+}
+
+// The net as seen by the tables: which point is leaf i of the class
+// representative, and the gaps in the representative's frame.
+struct Frame {
+    uint8_t leaf[maxTableDegree];
+    int64_t gap[2 * maxTableDegree - 2];
+};
+
+// Points by y, then x: insertion sort, at most nine of them.
+void sortByY(int n, const Pt* p, uint8_t* order) {
+    for (int i = 0; i < n; ++i) {
+        int j = i;
+        for (; j > 0; --j) {
+            const Pt& q = p[order[j - 1]];
+            if (q.y < p[i].y || (q.y == p[i].y && q.x < p[i].x)) break;
+            order[j] = order[j - 1];
+        }
+        order[j] = uint8_t(i);
+    }
+}
+
+TableLookup frameNet(int n, const Pt* p, Frame& frame) {
+    uint8_t byX[maxTableDegree], byY[maxTableDegree], yRank[maxTableDegree], s[maxTableDegree];
+    for (int i = 0; i < n; ++i) byX[i] = uint8_t(i);
+    sortByY(n, p, byY);
+    for (int i = 0; i < n; ++i) yRank[byY[i]] = uint8_t(i);
+    for (int i = 0; i < n; ++i) s[i] = yRank[i];
+    const TableLookup found = lookupTopologies(n, permutationIndex(s, n));
+    // The representative's x axis is the net's y axis when the symmetry swaps.
+    const int sym = found.sym;
+    const bool swap = sym & symSwap, flipX = sym & symFlipX, flipY = sym & symFlipY;
+    const uint8_t* firstOrder = swap ? byY : byX;
+    const uint8_t* secondOrder = swap ? byX : byY;
+    const bool flipFirst = swap ? flipY : flipX, flipSecond = swap ? flipX : flipY;
+    auto along = [swap](const Pt& q, bool first) { return int64_t(first != swap ? q.x : q.y); };
+    for (int i = 0; i < n; ++i) frame.leaf[i] = firstOrder[flipFirst ? n - 1 - i : i];
+    for (int g = 0; g + 1 < n; ++g) {
+        const int a = flipFirst ? n - 2 - g : g, b = flipSecond ? n - 2 - g : g;
+        frame.gap[g] = along(p[firstOrder[a + 1]], true) - along(p[firstOrder[a]], true);
+        frame.gap[n - 1 + g] = along(p[secondOrder[b + 1]], false) - along(p[secondOrder[b]], false);
+    }
+    return found;
+}
+
+// Prices every entry on the inner gaps. Gap is int16_t when every gap fits,
+// which lets the products pair up in vector lanes; no crossing count exceeds
+// n, so the sums of such products fit in int32_t.
+template <class Gap, class Sum>
+size_t cheapestAs(const TableLookup& found, int n, const Frame& frame) {
+    Gap gap[16] = {};
+    for (int g = 1; g < n - 2; ++g) {
+        gap[g - 1] = Gap(frame.gap[g]);
+        gap[n - 4 + g] = Gap(frame.gap[n - 1 + g]);
+    }
+    size_t best = 0;
+    Sum bestCost = 0;
+    for (const InnerVector* e = found.begin; e != found.end; ++e) {
+        Sum cost = 0;
+        for (int g = 0; g < 16; ++g) cost += Sum(Gap((*e)[g]) * gap[g]);
+        if (e == found.begin || cost < bestCost) {
+            bestCost = cost;
+            best = size_t(e - found.begin);
+        }
+    }
+    return best;
+}
+
+uint64_t cheapest(const TableLookup& found, int n, const Frame& frame) {
+    TARVO_ASSERT(found.begin != found.end);
+    int64_t widest = 0;
+    for (int g = 0; g < 2 * n - 2; ++g) widest = std::max(widest, frame.gap[g]);
+    if (widest < (1 << 15)) return rootedAt(found, cheapestAs<int16_t, int32_t>(found, n, frame));
+    return rootedAt(found, cheapestAs<int64_t, int64_t>(found, n, frame));
+}
+
+// One axis of the placement: each inner node's range of best positions from
+// its children's (their overlap, or the gap between them), then positions
+// from the top, each node as close to its parent as its range allows.
+void placeAxis(const uint8_t (*child)[2], int n, int* value) {
+    int lo[maxSmallNodes], hi[maxSmallNodes];
+    for (int i = 0; i < n; ++i) lo[i] = hi[i] = value[i];
+    for (int j = 0; j < n - 2; ++j) {
+        const int a = child[j][0], b = child[j][1];
+        const int low = std::max(lo[a], lo[b]), high = std::min(hi[a], hi[b]);
+        lo[n + j] = std::min(low, high);
+        hi[n + j] = std::max(low, high);
+    }
+    value[2 * n - 3] = std::clamp(value[0], lo[2 * n - 3], hi[2 * n - 3]);
+    for (int j = n - 3; j >= 0; --j)
+        for (int c : child[j])
+            if (c >= n) value[c] = std::clamp(value[n + j], lo[c], hi[c]);
+}
+
+// Node numbers: canonical leaf i is point frame.leaf[i], inner node n+j is
+// node n+j of the tree.
+int64_t placeTopology(uint64_t rooted, int n, const Pt* p, const Frame& frame, SmallTree& tree) {
+    uint8_t child[maxTableDegree][2];
+    for (int j = 0; j < n - 2; ++j) {
+        child[j][0] = uint8_t(rootedChild(rooted, j, 0));
+        child[j][1] = uint8_t(rootedChild(rooted, j, 1));
+    }
+    int xs[maxSmallNodes], ys[maxSmallNodes];
+    for (int i = 0; i < n; ++i) {
+        xs[i] = p[frame.leaf[i]].x;
+        ys[i] = p[frame.leaf[i]].y;
+    }
+    placeAxis(child, n, xs);
+    placeAxis(child, n, ys);
+    tree.nodes = 2 * n - 2;
+    tree.root = frame.leaf[0];
+    tree.parent[tree.root] = tree.root;
+    for (int j = n; j < 2 * n - 2; ++j) tree.pt[j] = Pt{xs[j], ys[j]};
+    tree.parent[2 * n - 3] = tree.root;
+    int64_t length = manhattan(tree.pt[2 * n - 3], p[tree.root]);
+    for (int j = 0; j < n - 2; ++j)
+        for (int c : child[j]) {
+            const int node = c < n ? frame.leaf[c] : c;
+            tree.parent[node] = n + j;
+            length += manhattan(tree.pt[node], tree.pt[n + j]);
+        }
+    return length;
+}
+
+}  // namespace
+
+int64_t shortestSmallTree(int n, const Pt* points, SmallTree& tree) {
+    TARVO_ASSERT(n >= 1 && n <= maxTableDegree);
+    for (int i = 0; i < n; ++i) tree.pt[i] = points[i];
+    if (n <= 2) {
+        tree.nodes = n;
+        tree.root = 0;
+        tree.parent[0] = 0;
+        if (n == 2) tree.parent[1] = 0;
+        return n == 2 ? manhattan(points[0], points[1]) : 0;
+    }
+    if (n == 3) return threePoints(points, tree);
+    Frame frame;
+    const TableLookup found = frameNet(n, points, frame);
+    return placeTopology(cheapest(found, n, frame), n, points, frame, tree);
+}
+
+}  // namespace steiner

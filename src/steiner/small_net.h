@@ -1,0 +1,38 @@
+#pragma once
+// Shortest rectilinear Steiner trees of at most nine distinct points, looked
+// up in the topology tables: the net's position sequence names a short list
+// of topologies, its gaps price them, and the cheapest one is placed.
+
+#include <cstdint>
+
+#include "steiner/position_sequence.h"
+
+namespace steiner {
+
+struct Pt {
+    int x, y;
+    bool operator==(const Pt& o) const { return x == o.x && y == o.y; }
+    bool operator<(const Pt& o) const { return x != o.x ? x < o.x : y < o.y; }
+};
+
+inline int64_t manhattan(const Pt& a, const Pt& b) {
+    const int64_t dx = int64_t(a.x) - b.x, dy = int64_t(a.y) - b.y;
+    return (dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy);
+}
+
+const int maxSmallNodes = 2 * maxTableDegree - 2;
+
+// Nodes 0..n-1 are the given points, n..2n-3 Steiner points (some may lie on
+// a point); every node but the root, which is a given point, names its parent.
+struct SmallTree {
+    int nodes;
+    int root;
+    Pt pt[maxSmallNodes];
+    int parent[maxSmallNodes];
+};
+
+// The points must be distinct and in (x, y) order, 1 <= n <= maxTableDegree.
+// Returns the length.
+int64_t shortestSmallTree(int n, const Pt* points, SmallTree& tree);
+
+}  // namespace steiner
