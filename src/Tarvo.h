@@ -650,6 +650,9 @@ public:
 
 private:
     void initTotals();
+    // Layer assignment (route/layer_assignment.cpp): the full layered grid
+    // takes the routing grid's names, the routing grid the full names.
+    void exchangeGrids();
 };
 
 inline CostType DLMCost::viaCost() const { return 2.0 * router.params.viaFactor; }

@@ -3,9 +3,8 @@
 
 #include "Tarvo.h"
 
-// Later phases: layer assignment, the route, congestion-estimate and
-// pin-capacity writers, the placement update
-void Tarvo::doLayerAssignment2(bool) {}
+// Later phases: the route, congestion-estimate and pin-capacity writers,
+// the placement update
 void Tarvo::writeRoutesAll(const std::string&) {}
 void Tarvo::writeCongestionEst(const std::string&) {}
 void Tarvo::writePinCapacities(const std::string&) {}

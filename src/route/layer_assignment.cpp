@@ -1,0 +1,386 @@
+// Layer assignment: the planar routes of the two- and two-and-a-half-
+// dimensional routing grid moved onto the metal layers of the full grid.
+// Each subnet's route is walked gcell by gcell from either end; every planar
+// move goes to the layer that suits it best given the subnets assigned
+// before (an edge the net already holds, then the least overflow, then the
+// fewest new vias, then the lowest layer), joined to its neighbours by via
+// stacks and to layer 0 at both ends. The shorter of the two walks is kept.
+// The full grid then becomes the routing grid, and the via stacks at pins
+// above layer 0 are cut or extended so that they end on the pin's layer.
+
+#include <algorithm>
+#include <iostream>
+#include <limits>
+#include <vector>
+
+#include "Tarvo.h"
+
+namespace {
+
+enum Direction : uint8_t { PlusX = 0, MinusX = 1, PlusY = 2, MinusY = 3 };
+
+// The tile links of a grid, flat by tile id, for the walks' inner loops.
+struct FlatLinks {
+    std::vector<IdType> incX, incY, incZ;
+
+    void build(const TileGrid& grid) {
+        incX.clear();
+        incY.clear();
+        incZ.clear();
+        for (const auto& layer : grid)
+            for (const auto& row : layer)
+                for (const Tile& t : row) {
+                    incX.push_back(t.incX);
+                    incY.push_back(t.incY);
+                    incZ.push_back(t.incZ);
+                }
+    }
+};
+
+class LayerAssigner {
+public:
+    explicit LayerAssigner(Tarvo& r)
+        : r(r), plane(r.xTiles * r.yTiles), layers(CoordType(r.fulltiles.size())),
+          usages(r.fulledges.size(), 0), gcellStamp(plane, 0), gcellIndex(plane, 0) {
+        routing.build(r.tiles);
+        layered.build(r.fulltiles);
+    }
+
+    void assign(SubNetIdType id);
+
+    std::vector<CapType> takeUsages() { return std::move(usages); }
+    uint64_t segmentsSaved = 0;
+
+private:
+    bool takeEdge(IdType e);
+    bool touchesPath(IdType tile) const;
+    IdType startTile(const Point& p1) const;
+    IdType nextTile(IdType tile);
+    void walkRoute(const Point& p1, const Point& p2);
+    void keepSimple(IdType gcell);
+    void layerWalk(bool backward, std::vector<IdType>& out) const;
+    CoordType chooseLayer(IdType gcell, Direction d, CoordType a) const;
+    void appendVias(IdType gcell, CoordType from, CoordType to, std::vector<IdType>& out) const;
+    void commit(SubNetIdType id, const std::vector<IdType>& segments);
+
+    Tarvo& r;
+    const IdType plane;
+    const CoordType layers;
+    const Net* net = nullptr;
+    FlatLinks routing, layered;
+    std::vector<CapType> usages;  // per layered edge, nets committed so far
+    // The subnet being walked: its routing edges (sorted) with a taken mark
+    // each, the tiles of the walk, and the gcells it passes without a loop.
+    std::vector<IdType> path;
+    std::vector<uint8_t> taken;
+    std::vector<IdType> tileStack;
+    std::vector<IdType> gcells;
+    std::vector<uint32_t> gcellStamp, gcellIndex;
+    uint32_t stamp = 0;
+    std::vector<IdType> forward, backward;
+};
+
+// Marks a routing edge of the subnet as walked; false when it is not the
+// subnet's or was walked already.
+bool LayerAssigner::takeEdge(IdType e) {
+    if (e == noId) return false;
+    const auto it = std::lower_bound(path.begin(), path.end(), e);
+    if (it == path.end() || *it != e || taken[it - path.begin()]) return false;
+    taken[it - path.begin()] = 1;
+    return true;
+}
+
+bool LayerAssigner::touchesPath(IdType tile) const {
+    const IdType z = tile / plane, inPlane = tile % plane;
+    const IdType x = inPlane % r.xTiles, y = inPlane / r.xTiles;
+    const IdType around[6] = {routing.incX[tile], x > 0 ? routing.incX[tile - 1] : noId,
+                              routing.incY[tile], y > 0 ? routing.incY[tile - r.xTiles] : noId,
+                              routing.incZ[tile], z > 0 ? routing.incZ[tile - plane] : noId};
+    for (IdType e : around)
+        if (e != noId && std::binary_search(path.begin(), path.end(), e)) return true;
+    return false;
+}
+
+// The route starts on the lowest routing layer it touches at p1's gcell: in
+// two and a half dimensions a pin on layer 1 starts its route there.
+IdType LayerAssigner::startTile(const Point& p1) const {
+    const IdType base = p1.x + r.xTiles * IdType(p1.y);
+    IdType z = 0;
+    while (z < r.tiles.size() && !touchesPath(base + z * plane)) ++z;
+    TARVO_ASSERT(z < r.tiles.size() && "the subnet's route touches its first end");
+    return base + z * plane;
+}
+
+// The next tile of the walk, trying +x, -x, +y, -y, -z, +z; noId at a dead end.
+IdType LayerAssigner::nextTile(IdType tile) {
+    const IdType z = tile / plane, inPlane = tile % plane;
+    const IdType x = inPlane % r.xTiles, y = inPlane / r.xTiles;
+    if (takeEdge(routing.incX[tile])) return tile + 1;
+    if (x > 0 && takeEdge(routing.incX[tile - 1])) return tile - 1;
+    if (takeEdge(routing.incY[tile])) return tile + r.xTiles;
+    if (y > 0 && takeEdge(routing.incY[tile - r.xTiles])) return tile - r.xTiles;
+    if (z > 0 && takeEdge(routing.incZ[tile - plane])) return tile - plane;
+    if (takeEdge(routing.incZ[tile])) return tile + plane;
+    return noId;
+}
+
+// Follows the route from p1's gcell until it reaches p2's, leaving the
+// gcells passed in `gcells`. A route is a path, walked straight through; a
+// branch that ends elsewhere is backed out of, so that any connected route
+// gives a walk.
+void LayerAssigner::walkRoute(const Point& p1, const Point& p2) {
+    const IdType endGcell = p2.x + r.xTiles * IdType(p2.y);
+    tileStack.assign(1, startTile(p1));
+    while (tileStack.back() % plane != endGcell) {
+        const IdType next = nextTile(tileStack.back());
+        if (next != noId) {
+            tileStack.push_back(next);
+            continue;
+        }
+        tileStack.pop_back();
+        TARVO_ASSERT(!tileStack.empty() && "the subnet's route joins its ends");
+    }
+    ++stamp;
+    gcells.clear();
+    for (IdType tile : tileStack) keepSimple(tile % plane);
+}
+
+// Appends a gcell to the walk; a gcell passed before closes a loop, which is
+// cut out (the layers meet there by a via stack instead).
+void LayerAssigner::keepSimple(IdType gcell) {
+    if (gcellStamp[gcell] == stamp && gcellIndex[gcell] < gcells.size() &&
+        gcells[gcellIndex[gcell]] == gcell) {
+        gcells.resize(gcellIndex[gcell] + 1);
+        return;
+    }
+    gcellStamp[gcell] = stamp;
+    gcellIndex[gcell] = uint32_t(gcells.size());
+    gcells.push_back(gcell);
+}
+
+void LayerAssigner::appendVias(IdType gcell, CoordType from, CoordType to,
+                               std::vector<IdType>& out) const {
+    for (CoordType k = std::min(from, to); k < std::max(from, to); ++k)
+        out.push_back(layered.incZ[gcell + k * plane]);
+}
+
+CoordType LayerAssigner::chooseLayer(IdType gcell, Direction d, CoordType a) const {
+    const SegmentHash& own = net->hashedSegments;
+    CoordType bestLayer = 0xFFFF;
+    unsigned bestVias = std::numeric_limits<unsigned>::max();
+    double bestOverflow = std::numeric_limits<double>::max();
+    for (CoordType j = 0; j < layers; ++j) {
+        const IdType tile = gcell + j * plane;
+        const IdType e = d == PlusX    ? layered.incX[tile]
+                         : d == MinusX ? layered.incX[tile - 1]
+                         : d == PlusY  ? layered.incY[tile]
+                                       : layered.incY[tile - r.xTiles];
+        if (e == noId) continue;
+        unsigned neededVias = 0;
+        for (CoordType k = std::min(j, a); k < std::max(j, a); ++k)
+            if (!own.contains(layered.incZ[gcell + k * plane])) ++neededVias;
+        const double overflow =
+            own.contains(e) ? -1.0 : std::max(1.0 + usages[e] - r.fulledgeCaps[e], 0.0);
+        if (overflow < bestOverflow || (overflow == bestOverflow && neededVias < bestVias)) {
+            bestLayer = j;
+            bestOverflow = overflow;
+            bestVias = neededVias;
+        }
+    }
+    TARVO_ASSERT(bestLayer < layers && "a planar move has a layered edge");
+    return bestLayer;
+}
+
+Direction directionOf(IdType from, IdType to, IdType xTiles) {
+    if (to == from + 1) return PlusX;
+    if (to + 1 == from) return MinusX;
+    return to == from + xTiles ? PlusY : MinusY;
+}
+
+// The layered route of the walk read from p1 (or from p2 when `backward`):
+// a via stack from layer 0 at the start, every move on its chosen layer with
+// the vias between consecutive layers, and a stack down to 0 at the end.
+void LayerAssigner::layerWalk(bool backward, std::vector<IdType>& out) const {
+    out.clear();
+    CoordType a = 0;
+    const size_t n = gcells.size();
+    for (size_t i = 0; i + 1 < n; ++i) {
+        const IdType from = backward ? gcells[n - 1 - i] : gcells[i];
+        const IdType to = backward ? gcells[n - 2 - i] : gcells[i + 1];
+        const Direction d = directionOf(from, to, r.xTiles);
+        const CoordType best = chooseLayer(from, d, a);
+        appendVias(from, a, best, out);
+        const IdType tile = from + best * plane;
+        out.push_back(d == PlusX    ? layered.incX[tile]
+                      : d == MinusX ? layered.incX[tile - 1]
+                      : d == PlusY  ? layered.incY[tile]
+                                    : layered.incY[tile - r.xTiles]);
+        a = best;
+    }
+    appendVias(backward ? gcells.front() : gcells.back(), 0, a, out);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+// The bookkeeping of addSegment on the layered grid, without the overflow
+// totals, which are counted once all subnets are in.
+void LayerAssigner::commit(SubNetIdType id, const std::vector<IdType>& segments) {
+    Net& theNet = r.nets[id.netId];
+    theNet.subnets[id.subId].segments.assign(segments.begin(), segments.end());
+    for (IdType e : segments) {
+        if (!theNet.hashedSegments.contains(e)) {
+            ++usages[e];
+            if (r.fulledgeTypes[e] == VIA) {
+                ++r.numVias[id.netId];
+                ++r.totalVias;
+            } else {
+                ++r.numSegments[id.netId];
+                ++r.totalSegments;
+            }
+        }
+        theNet.hashedSegments.insert(e);
+        std::vector<SubNetIdType>& users = r.fulledges[e].subnets;
+        const auto pos = std::lower_bound(users.begin(), users.end(), id);
+        TARVO_ASSERT(pos == users.end() || *pos != id);
+        users.insert(pos, id);
+        theNet.gCells.insert(r.fulledges[e].tile1);
+        theNet.gCells.insert(r.fulledges[e].tile2);
+    }
+}
+
+void LayerAssigner::assign(SubNetIdType id) {
+    net = &r.nets[id.netId];
+    SubNet& snet = r.nets[id.netId].subnets[id.subId];
+    const Point p1 = net->points[snet.one], p2 = net->points[snet.two];
+    if (p1.x == p2.x && p1.y == p2.y) {
+        // No planar move; a routing-grid via it may hold means nothing on
+        // the layered grid. The pin-layer step gives it its vias.
+        snet.segments.clear();
+        return;
+    }
+    TARVO_ASSERT(snet.segments.size() > 0);
+    path.assign(snet.segments.begin(), snet.segments.end());
+    taken.assign(path.size(), 0);
+    walkRoute(p1, p2);
+    layerWalk(false, forward);
+    layerWalk(true, backward);
+    if (forward.size() < backward.size()) {
+        commit(id, forward);
+    } else {
+        segmentsSaved += forward.size() - backward.size();
+        commit(id, backward);
+    }
+}
+
+void clearRoutingTotals(Tarvo& r) {
+    r.totalSegments = r.totalVias = 0;
+    for (IdType i = 0; i < r.nets.size(); ++i) {
+        r.nets[i].hashedSegments.clear();
+        r.nets[i].gCells.clear();
+        r.numSegments[i] = r.numVias[i] = 0;
+    }
+}
+
+// The via edges of the routing grid at gcell (x, y) from layer `from` up to `to`.
+void viaStack(const Tarvo& r, const Point& p, CoordType from, CoordType to,
+              std::vector<IdType>& out) {
+    out.clear();
+    for (CoordType k = from; k < to; ++k) out.push_back(r.tiles[k][p.y][p.x].incZ);
+}
+
+// The top of the subnet's via stack that rises from layer 0 at p's gcell:
+// the layer its route leaves that gcell on.
+CoordType stackTop(const Tarvo& r, const SubNet& snet, const Point& p) {
+    CoordType k = 0;
+    while (k + 1u < r.tiles.size() &&
+           std::binary_search(snet.segments.begin(), snet.segments.end(),
+                              r.tiles[k][p.y][p.x].incZ))
+        ++k;
+    return k;
+}
+
+// Makes the route end on the pin's layer at one end: the stack from layer 0
+// to where the route leaves (m) becomes a stack between m and the pin.
+void reachPinLayer(Tarvo& r, SubNetIdType id, const Point& p, std::vector<IdType>& vias) {
+    if (p.z == 0) return;
+    const CoordType m = stackTop(r, r.nets[id.netId].subnets[id.subId], p);
+    if (m < p.z) {
+        viaStack(r, p, 0, m, vias);
+        for (IdType e : vias) r.ripUpSegment(id, e);
+        viaStack(r, p, m, p.z, vias);
+        for (IdType e : vias) r.addSegment(id, e);
+    } else if (p.z < m) {
+        viaStack(r, p, 0, p.z, vias);
+        for (IdType e : vias) r.ripUpSegment(id, e);
+    }
+}
+
+// Returns the number of subnets with an end above layer 0.
+unsigned assignPinLayers(Tarvo& r) {
+    unsigned count = 0;
+    std::vector<IdType> vias;
+    for (const SubNetIdType& id : r.fullorder) {
+        const SubNet& snet = r.nets[id.netId].subnets[id.subId];
+        const Point p1 = r.nets[id.netId].points[snet.one];
+        const Point p2 = r.nets[id.netId].points[snet.two];
+        if (p1.z == 0 && p2.z == 0) continue;
+        ++count;
+        if (p1.x == p2.x && p1.y == p2.y) {
+            viaStack(r, p1, 0, std::max(p1.z, p2.z), vias);
+            for (IdType e : vias) r.addSegment(id, e);
+            continue;
+        }
+        reachPinLayer(r, id, p1, vias);
+        reachPinLayer(r, id, p2, vias);
+    }
+    return count;
+}
+
+}  // namespace
+
+void Tarvo::exchangeGrids() {
+    tiles.swap(fulltiles);
+    edges.swap(fulledges);
+    edgeTypes.swap(fulledgeTypes);
+    edgeCaps.swap(fulledgeCaps);
+    std::swap(nonViaEdges, nonViaFullEdges);
+    // The maze search's tile table is rebuilt from the new links.
+    mazeTiles.clear();
+}
+
+void Tarvo::doLayerAssignment2(bool force) {
+    printStatistics(true, false);
+    // A three-dimensional routing is on the layers already.
+    if (!(force || params.layerAssign) || params.threeD) {
+        std::cout << std::endl << "skipping layer assignment." << std::endl;
+        return;
+    }
+    params.viaFactor = params.viaFactor * 2.0 / numLayers;
+    std::cout << std::endl << "assigning layers" << std::endl;
+    clearRoutingTotals(*this);
+    std::cout << "total subnets: " << fullorder.size() << std::endl;
+
+    LayerAssigner assigner(*this);
+    for (size_t i = 0; i < fullorder.size(); ++i) {
+        if (i % 10000 == 0) std::cout << i << "\r" << std::flush;
+        assigner.assign(fullorder[i]);
+    }
+
+    std::cout << "updating some counters" << std::endl;
+    std::vector<CapType> layeredUsages = assigner.takeUsages();
+    totalOverflow = overfullEdges = 0;
+    for (IdType e = 0; e < layeredUsages.size(); ++e) {
+        if (layeredUsages[e] <= fulledgeCaps[e]) continue;
+        totalOverflow += layeredUsages[e] - fulledgeCaps[e];
+        ++overfullEdges;
+    }
+    exchangeGrids();
+    edgeUsages.swap(layeredUsages);
+    edgeCosts.assign(edges.size(), EdgeCost());
+
+    const unsigned count = assignPinLayers(*this);
+    std::cout << "count = " << count << std::endl;
+    std::cout << "after layer assignment" << std::endl;
+    printStatistics(true, false);
+    std::cout << "number of segments saved: " << assigner.segmentsSaved << std::endl;
+}

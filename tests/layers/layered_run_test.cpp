@@ -1,0 +1,88 @@
+// Whole designs routed in process and put on layers: the bundled example and
+// a generated design with pins above layer 0 and blockages, routed in two and
+// in two and a half dimensions. After layer assignment, and again after
+// greedy improvement on the layered grid, the bookkeeping is exact and every
+// subnet joins its pins on their layers; greedy improvement takes no edge
+// beyond its load.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../bench/bookshelf_generator.h"
+#include "input/input_fixture.h"
+#include "layers/layer_design.h"
+#include "run_tarvo.h"
+
+using namespace layer_test;
+
+namespace {
+
+struct Design {
+    std::string aux, pl;
+};
+
+std::unique_ptr<Tarvo> routeFlat(const Design& d, const std::string& mode) {
+    std::vector<std::string> args = {"Tarvo", d.aux, "-plSol", d.pl, mode, "-maxRipIter", "5"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(&a[0]);
+    CoutCapture quiet;
+    auto router = std::make_unique<Tarvo>(int(argv.size()), argv.data(), cpuTime());
+    router->parseInput(d.aux);
+    router->doInit();
+    router->doInitialRouting();
+    router->doRRR();
+    return router;
+}
+
+void checkLayeredRun(const Design& d, const std::string& mode) {
+    SCOPED_TRACE(d.aux + " " + mode);
+    auto router = routeFlat(d, mode);
+    Tarvo& r = *router;
+    size_t pinsAbove = 0;  // the pin-layer step has work to do
+    for (const Net& theNet : r.nets)
+        for (const Point& p : theNet.points) pinsAbove += theNet.points.size() > 1 && p.z > 0;
+    EXPECT_GT(pinsAbove, 0u);
+    {
+        CoutCapture quiet;
+        r.doLayerAssignment2(false);
+    }
+    ASSERT_EQ(r.tiles.size(), r.numLayers);
+    expectBookkeepingExact(r);
+    expectSubnetsJoinPins(r);
+
+    std::vector<CapType> load(r.edges.size());
+    for (IdType e = 0; e < r.edges.size(); ++e) load[e] = std::max(r.edgeCaps[e], r.edgeUsages[e]);
+    const uint32_t overflowBefore = r.totalOverflow;
+    {
+        CoutCapture quiet;
+        r.doGreedyImprovement();
+    }
+    expectBookkeepingExact(r);
+    expectSubnetsJoinPins(r);
+    for (IdType e = 0; e < r.edges.size(); ++e) EXPECT_LE(r.edgeUsages[e], load[e]) << "edge " << e;
+    EXPECT_LE(r.totalOverflow, overflowBefore);
+}
+
+TEST(LayeredRun, BundledExample) {
+    const Design tiny = {examplePath("tiny/tiny.aux"), examplePath("tiny/tiny.pl")};
+    for (const char* mode : {"-twoD", "-twoPointFiveD"}) checkLayeredRun(tiny, mode);
+}
+
+TEST(LayeredRun, GeneratedDesignWithPinLayersAndBlockages) {
+    inputtest::TempDir dir;
+    bench::DesignSize size;
+    size.nodes = 3000;
+    size.nets = 2500;
+    size.terminals = 60;
+    size.blockages = 10;
+    size.nonRect = 4;
+    bench::Generator generator(dir.path(), "gen", size);
+    const Design gen = {generator.write(), generator.solutionPath()};
+    for (const char* mode : {"-twoD", "-twoPointFiveD"}) checkLayeredRun(gen, mode);
+}
+
+}  // namespace
