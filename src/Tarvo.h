@@ -210,6 +210,8 @@ struct Row {
 
 typedef std::vector<std::vector<std::vector<Tile>>> TileGrid;  // [z][y][x]
 
+#include "grid/gcell_grid.h"
+
 // ---------------------------------------------------------------------------
 // Cost functions and the A* lower bound
 // ---------------------------------------------------------------------------
@@ -299,7 +301,6 @@ public:
     IdType xTiles, yTiles, numLayers;
     IdType xyTiles;
     IdType routableNets;
-    IdType nonViaEdges, nonViaFullEdges;
     LenType minX, minY;
     LenType tileWidth, tileHeight;
     CostType blockPorosity;
@@ -327,13 +328,21 @@ public:
     std::vector<uint32_t> netIds;
 
     // 6. Grids
-    TileGrid tiles;
-    TileGrid fulltiles;
-    std::vector<Edge> edges, fulledges;
-    std::vector<EdgeType> edgeTypes, fulledgeTypes;
-    std::vector<CapType> edgeCaps, edgeUsages;
-    std::vector<EdgeCost> edgeCosts;  // per routing-grid edge
-    std::vector<CapType> fulledgeCaps;
+    GcellGrid routingGrid;  // what the searches walk
+    GcellGrid fullGrid;     // every metal layer, for layer assignment
+    // The two grids' arrays under the router's own names.
+    TileGrid& tiles = routingGrid.tiles;
+    TileGrid& fulltiles = fullGrid.tiles;
+    std::vector<Edge>& edges = routingGrid.edges;
+    std::vector<Edge>& fulledges = fullGrid.edges;
+    std::vector<EdgeType>& edgeTypes = routingGrid.edgeTypes;
+    std::vector<EdgeType>& fulledgeTypes = fullGrid.edgeTypes;
+    std::vector<CapType>& edgeCaps = routingGrid.edgeCaps;
+    std::vector<CapType>& edgeUsages = routingGrid.edgeUsages;
+    std::vector<EdgeCost>& edgeCosts = routingGrid.edgeCosts;  // per routing-grid edge
+    std::vector<CapType>& fulledgeCaps = fullGrid.edgeCaps;
+    IdType& nonViaEdges = routingGrid.nonViaEdges;
+    IdType& nonViaFullEdges = fullGrid.nonViaEdges;
 
     // 7. Search state
     crazyPQueue pQ;
@@ -366,6 +375,9 @@ public:
     Tarvo(int argc, char** argv, double startTime);
     // For tests and tools that build a router without a command line.
     Tarvo(const TarvoParams& params, double startTime);
+    // One router per run: its members refer to each other.
+    Tarvo(const Tarvo&) = delete;
+    Tarvo& operator=(const Tarvo&) = delete;
 
     const TarvoParams& getParams() const { return params; }
 
@@ -583,17 +595,15 @@ public:
     bool timeMazeSearch = false;
     double mazeSeconds = 0.0;
     // Flat copy of the routing grid's tiles, indexed by tile id; rebuilt when
-    // the routing grid is replaced. Whoever edits tile links in place calls
-    // invalidateMazeTable.
+    // the routing grid's version (or size) differs from the one it was built from.
     mutable std::vector<MazeTile> mazeTiles;
-    mutable const Tile* mazeTableBase = nullptr;
+    mutable uint64_t mazeTableVersion = ~uint64_t(0);
     mutable IdType mazeTableEdges = 0;
     // Scratch of the searches, kept to spare an allocation per search.
     mutable BitBoard mazeSeen;
     mutable BitBoard mazeOwnEdges;  // the routed net's edges during a search
     mutable std::vector<IdType> mazeStack, mazeSources;
     void ensureMazeTable() const;
-    void invalidateMazeTable();
     // The moves out of a tile in the order +x, -x, +y, -y, +z, -z, the planar
     // ones limited to the rectangle and none to the tile skip; returns how
     // many were written.

@@ -22,7 +22,6 @@ void Tarvo::initTotals() {
     xTiles = yTiles = numLayers = 0;
     xyTiles = 0;
     routableNets = 0;
-    nonViaEdges = nonViaFullEdges = 0;
     minX = minY = 0;
     tileWidth = tileHeight = 0;
     blockPorosity = 0.0;

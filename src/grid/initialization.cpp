@@ -89,13 +89,7 @@ void Tarvo::buildAllNets(IdType& totalSubNets, IdType& singlePointNets) {
 // In three dimensions the full grid becomes the routing grid; usages start
 // at zero on whatever grid is routed.
 void Tarvo::finalizeRoutingGrid() {
-    if (params.threeD) {
-        tiles.swap(fulltiles);
-        edges.swap(fulledges);
-        edgeTypes.swap(fulledgeTypes);
-        edgeCaps.swap(fulledgeCaps);
-        nonViaEdges = nonViaFullEdges;
-    }
+    if (params.threeD) routingGrid.exchange(fullGrid);
     edgeUsages.assign(edges.size(), 0);
     edgeCosts.assign(edges.size(), EdgeCost());
 }

@@ -12,22 +12,20 @@ namespace {
 // Appends one layer's edges of one type (numbered from the current end) and
 // links the tiles of that layer to them.
 template <IdType Tile::*link>
-void addEdgeLayer(TileGrid& grid, std::vector<Edge>& edgeList, std::vector<EdgeType>& types,
-                  std::vector<CapType>& caps, EdgeLayer layer, EdgeType type, CapType cap) {
-    layer.first = IdType(edgeList.size());
+void addEdgeLayer(GcellGrid& grid, EdgeLayer layer, EdgeType type, CapType cap) {
+    layer.first = IdType(grid.edges.size());
     const size_t count = size_t(layer.columns) * layer.rows;
-    edgeList.resize(edgeList.size() + count);
-    types.insert(types.end(), count, type);
-    caps.insert(caps.end(), count, cap);
-    setEdgeEnds(edgeList, layer);
-    linkTiles<link>(grid, layer);
+    grid.edges.resize(grid.edges.size() + count);
+    grid.edgeTypes.insert(grid.edgeTypes.end(), count, type);
+    grid.edgeCaps.insert(grid.edgeCaps.end(), count, cap);
+    setEdgeEnds(grid.edges, layer);
+    linkTiles<link>(grid.tiles, layer);
 }
 
-void reserveEdges(std::vector<Edge>& edgeList, std::vector<EdgeType>& types,
-                  std::vector<CapType>& caps, size_t count) {
-    reserveOnHugePages(edgeList, count);
-    reserveOnHugePages(types, count);
-    reserveOnHugePages(caps, count);
+void reserveEdges(GcellGrid& grid, size_t count) {
+    reserveOnHugePages(grid.edges, count);
+    reserveOnHugePages(grid.edgeTypes, count);
+    reserveOnHugePages(grid.edgeCaps, count);
 }
 
 void resizeTiles(TileGrid& grid, IdType layers, IdType rows, IdType columns) {
@@ -54,6 +52,8 @@ void Tarvo::buildGrid(bool skipEmpty) {
     std::cout << "adding routing edges..." << std::endl;
     if (!params.threeD) buildRoutingEdges();
     buildFullEdges(skipEmpty);
+    routingGrid.linksChanged();
+    fullGrid.linksChanged();
 }
 
 // Two dimensions: both directions on layer 0. Two and a half: horizontal
@@ -63,15 +63,15 @@ void Tarvo::buildRoutingEdges() {
     const IdType xEdges = xTiles > 0 ? xTiles - 1 : 0, yEdges = yTiles > 0 ? yTiles - 1 : 0;
     size_t count = size_t(xEdges) * yTiles + size_t(xTiles) * yEdges;
     if (params.twoPointFiveD) count += size_t(xTiles) * yTiles;
-    reserveEdges(edges, edgeTypes, edgeCaps, count);
-    addEdgeLayer<&Tile::incX>(tiles, edges, edgeTypes, edgeCaps,
-                              {0, xEdges, yTiles, 0, xTiles, yTiles, 1, true}, HORIZ, 0);
-    addEdgeLayer<&Tile::incY>(tiles, edges, edgeTypes, edgeCaps,
+    reserveEdges(routingGrid, count);
+    addEdgeLayer<&Tile::incX>(routingGrid, {0, xEdges, yTiles, 0, xTiles, yTiles, 1, true}, HORIZ,
+                              0);
+    addEdgeLayer<&Tile::incY>(routingGrid,
                               {0, xTiles, yEdges, vertLayer, xTiles, yTiles, xTiles, false}, VERT,
                               0);
     nonViaEdges = IdType(edges.size());
     if (!params.twoPointFiveD) return;
-    addEdgeLayer<&Tile::incZ>(tiles, edges, edgeTypes, edgeCaps,
+    addEdgeLayer<&Tile::incZ>(routingGrid,
                               {0, xTiles, yTiles, 0, xTiles, yTiles, xTiles * yTiles, false}, VIA,
                               viaCapacity);
 }
@@ -89,16 +89,16 @@ void Tarvo::buildFullEdges(bool skipEmpty) {
     const size_t count = size_t(numLayers > 0 ? numLayers - 1 : 0) * layerTiles +
                          size_t(xEdges) * yTiles * hLayers.size() +
                          size_t(xTiles) * yEdges * vLayers.size();
-    reserveEdges(fulledges, fulledgeTypes, fulledgeCaps, count);
+    reserveEdges(fullGrid, count);
     for (IdType z : hLayers)
-        addEdgeLayer<&Tile::incX>(fulltiles, fulledges, fulledgeTypes, fulledgeCaps,
-                                  {0, xEdges, yTiles, z, xTiles, yTiles, 1, true}, HORIZ, 0);
+        addEdgeLayer<&Tile::incX>(fullGrid, {0, xEdges, yTiles, z, xTiles, yTiles, 1, true}, HORIZ,
+                                  0);
     for (IdType z : vLayers)
-        addEdgeLayer<&Tile::incY>(fulltiles, fulledges, fulledgeTypes, fulledgeCaps,
-                                  {0, xTiles, yEdges, z, xTiles, yTiles, xTiles, false}, VERT, 0);
+        addEdgeLayer<&Tile::incY>(fullGrid, {0, xTiles, yEdges, z, xTiles, yTiles, xTiles, false},
+                                  VERT, 0);
     nonViaFullEdges = IdType(fulledges.size());
     for (IdType z = 0; z + 1 < numLayers; ++z)
-        addEdgeLayer<&Tile::incZ>(fulltiles, fulledges, fulledgeTypes, fulledgeCaps,
+        addEdgeLayer<&Tile::incZ>(fullGrid,
                                   {0, xTiles, yTiles, z, xTiles, yTiles, layerTiles, false}, VIA,
                                   viaCapacity);
 }

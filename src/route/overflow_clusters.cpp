@@ -43,13 +43,8 @@ void Tarvo::clusterOverfullEdges(RipUpState& s) {
 // +y, -z, +z, leaving out the edge itself.
 void Tarvo::expandCluster(IdType edgeId, std::vector<IdType>& bfsQ) const {
     for (IdType tileId : {edges[edgeId].tile1, edges[edgeId].tile2}) {
-        const Point p = tileIdToXYZ(tileId);
-        const Tile& t = tiles[p.z][p.y][p.x];
-        const IdType around[6] = {
-            p.x > 0 ? tiles[p.z][p.y][p.x - 1].incX : noId, t.incX,
-            p.y > 0 ? tiles[p.z][p.y - 1][p.x].incY : noId, t.incY,
-            p.z > 0 ? tiles[p.z - 1][p.y][p.x].incZ : noId, t.incZ};
-        for (IdType e : around)
+        const EdgesAround a = routingGrid.edgesAround(tileIdToXYZ(tileId));
+        for (IdType e : {a.minusX, a.plusX, a.minusY, a.plusY, a.minusZ, a.plusZ})
             if (e != noId && e != edgeId) bfsQ.push_back(e);
     }
 }

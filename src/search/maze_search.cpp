@@ -64,11 +64,11 @@ struct Tarvo::MazeSetup {
 };
 
 void Tarvo::ensureMazeTable() const {
-    const Tile* base = tiles.empty() || tiles[0].empty() ? nullptr : tiles[0][0].data();
     const IdType numTiles = xTiles * yTiles * IdType(tiles.size());
-    if (base == mazeTableBase && numTiles == mazeTiles.size() && edges.size() == mazeTableEdges)
+    if (routingGrid.version() == mazeTableVersion && numTiles == mazeTiles.size() &&
+        edges.size() == mazeTableEdges)
         return;
-    mazeTableBase = base;
+    mazeTableVersion = routingGrid.version();
     mazeTableEdges = IdType(edges.size());
     mazeTiles.assign(numTiles, MazeTile());
     mazeSeen.resize(numTiles);
@@ -76,19 +76,14 @@ void Tarvo::ensureMazeTable() const {
     for (IdType z = 0; z < tiles.size(); ++z)
         for (IdType y = 0; y < yTiles; ++y)
             for (IdType x = 0; x < xTiles; ++x) {
-                const Tile& here = tiles[z][y][x];
+                const Point p(x, y, z);
+                const EdgesAround a = routingGrid.edgesAround(p);
                 MazeTile& mt = mazeTiles[x + xTiles * (y + yTiles * z)];
-                mt.edge[0] = here.incX;
-                mt.edge[1] = x > 0 ? tiles[z][y][x - 1].incX : noId;
-                mt.edge[2] = here.incY;
-                mt.edge[3] = y > 0 ? tiles[z][y - 1][x].incY : noId;
-                mt.edge[4] = here.incZ;
-                mt.edge[5] = z > 0 ? tiles[z - 1][y][x].incZ : noId;
-                mt.p = Point(x, y, z);
+                const IdType moves[6] = {a.plusX, a.minusX, a.plusY, a.minusY, a.plusZ, a.minusZ};
+                std::copy(moves, moves + 6, mt.edge);
+                mt.p = p;
             }
 }
-
-void Tarvo::invalidateMazeTable() { mazeTableBase = nullptr; mazeTiles.clear(); }
 
 inline unsigned Tarvo::gridMoves(IdType tileId, const Point& botleft, const Point& topright,
                                 MazeMove* moves, IdType skip) const {

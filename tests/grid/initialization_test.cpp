@@ -96,7 +96,8 @@ TEST(Initialization, ThreeDimensionsRouteOnTheFullGrid) {
     EXPECT_TRUE(r->fulltiles.empty());
     EXPECT_TRUE(r->fulledgeCaps.empty());
     EXPECT_EQ(r->tiles.size(), 3u);
-    EXPECT_EQ(r->nonViaEdges, r->nonViaFullEdges);
+    // The grids are exchanged whole: the full grid is now the empty one.
+    EXPECT_EQ(r->nonViaFullEdges, 0u);
     // Layer 1 vertical, layer 2 horizontal: 6 + 6 planar edges, 2 x 9 vias.
     EXPECT_EQ(r->nonViaEdges, 12u);
     EXPECT_EQ(r->edges.size(), 30u);

@@ -197,21 +197,20 @@ TEST(MazeSearch, EqualEstimateKeepsTheFirstParent) {
 }
 
 // The search reads the grid's links through its own flat table; a routing
-// grid that is replaced, or edited in place and announced, is read afresh.
+// grid that is exchanged for another, or has an edge unlinked, is read afresh.
 TEST(MazeSearch, ChangedGridLinksAreSeen) {
-    for (bool replace : {true, false}) {
-        SCOPED_TRACE(replace ? "grid replaced" : "grid edited in place");
+    for (bool exchange : {true, false}) {
+        SCOPED_TRACE(exchange ? "grids exchanged" : "edge unlinked");
         Grid g(3, 1);
         Tarvo& r = g.r();
         const IdType n = g.addNet({Point(0, 0, 0), Point(2, 0, 0)}, {{0, 1}});
         EXPECT_EQ(search(r, SubNetIdType(n, 0), false, true).path.size(), 2u);
-        if (replace) {
-            TileGrid cut = r.tiles;
-            cut[0][0][1].incX = noId;
-            r.tiles = std::move(cut);
+        if (exchange) {
+            GcellGrid cut = r.routingGrid;
+            cut.tiles[0][0][1].incX = noId;
+            r.routingGrid.exchange(cut);
         } else {
-            r.tiles[0][0][1].incX = noId;
-            r.invalidateMazeTable();
+            r.routingGrid.unlinkEdge(Point(1, 0, 0), 0);
         }
         EXPECT_EQ(search(r, SubNetIdType(n, 0), false, true).cost, noPath);
     }

@@ -106,7 +106,7 @@ inline void buildAllNets(Tarvo& r) {
 // Every point count of both grids, flattened, for before/after comparisons.
 inline std::vector<uint32_t> pointCounts(const Tarvo& r) {
     std::vector<uint32_t> counts;
-    for (const TileGrid* grid : {&r.realtiles, &r.tiles, &r.fulltiles})
+    for (const TileGrid* grid : std::initializer_list<const TileGrid*>{&r.realtiles, &r.tiles, &r.fulltiles})
         for (const auto& layer : *grid)
             for (const auto& row : layer)
                 for (const Tile& t : row) counts.push_back(t.numPoints);
