@@ -162,8 +162,8 @@ int main(int argc, char** argv) {
     std::printf("initialization CPU (without generation): %.2f s; peak VmHWM: %.1f MB\n", initCpu,
                 results.back().hwmKb / 1024.0);
     std::printf("real edges %zu, partly blocked %zu bit blocks (%zu bytes of bits)\n",
-                r.realedges.size(), r.realedgeBits.size() / r.realedgeBlockWords,
-                r.realedgeBits.size() * sizeof(uint64_t));
+                r.realedges.size(), r.realGrid.bits.size() / r.realGrid.blockWords,
+                r.realGrid.bits.size() * sizeof(uint64_t));
     delete router;
     return 0;
 }

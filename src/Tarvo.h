@@ -158,10 +158,10 @@ enum EdgeType : uint8_t { HORIZ = 0, VERT = 1, VIA = 2, BUFFERVIA = 3, BUFFERH =
 
 // A gcell boundary piece of one layer. Its occupancy is one bit per database
 // unit, set where blocked; only partly blocked edges store the bits (a block
-// in Tarvo::realedgeBits), since the free length in realedgeCaps already tells
+// in RealGrid::bits), since the free length in realedgeCaps already tells
 // an untouched edge (all clear) from a fully blocked one (all set).
 struct RealEdge {
-    IdType bitBlock = noId;  // block index in Tarvo::realedgeBits, noId when none
+    IdType bitBlock = noId;  // block index in RealGrid::bits, noId when none
     IdType tile1 = noId, tile2 = noId;
 };
 
@@ -211,6 +211,7 @@ struct Row {
 typedef std::vector<std::vector<std::vector<Tile>>> TileGrid;  // [z][y][x]
 
 #include "grid/gcell_grid.h"
+#include "grid/real_grid.h"
 
 // ---------------------------------------------------------------------------
 // Cost functions and the A* lower bound
@@ -355,14 +356,12 @@ public:
     std::vector<SubNetIdType> fullorder;
     std::vector<IdType> fullnetorder;
 
-    // 9. Real grid
-    std::vector<RealEdge> realedges;
-    TileGrid realtiles;
-    std::vector<CapType> realedgeCaps;
-    std::vector<EdgeType> realedgeTypes;
-    std::vector<uint64_t> realedgeBits;      // bit blocks of partly blocked real edges
-    std::vector<IdType> realedgeFreeBlocks;  // blocks given back by edges that filled up
-    IdType realedgeBlockWords = 0;           // 64-bit words per block
+    // 9. Real grid, and its arrays under the router's own names
+    RealGrid realGrid;
+    std::vector<RealEdge>& realedges = realGrid.edges;
+    TileGrid& realtiles = realGrid.tiles;
+    std::vector<CapType>& realedgeCaps = realGrid.edgeCaps;
+    std::vector<EdgeType>& realedgeTypes = realGrid.edgeTypes;
 
     // 10. Placement data
     std::vector<Node> nodes;

@@ -48,13 +48,12 @@ uint32_t Tarvo::countTwoDVias(const Net& theNet) const {
     uint32_t vias = 0;
     for (const auto& cell : theNet.gCells) {
         const IdType id = cell.first;
-        const IdType x = id % xTiles, y = (id / xTiles) % yTiles, z = id / xyTiles;
-        const auto& layer = tiles[z];
+        const EdgesAround a = routingGrid.edgesAround(tileIdToXYZ(id));
         const auto uses = [&](IdType edgeId) {
             return edgeId != noId && theNet.hashedSegments.contains(edgeId);
         };
-        const bool horiz = uses(layer[y][x].incX) || (x > 0 && uses(layer[y][x - 1].incX));
-        const bool vert = uses(layer[y][x].incY) || (y > 0 && uses(layer[y - 1][x].incY));
+        const bool horiz = uses(a.plusX) || uses(a.minusX);
+        const bool vert = uses(a.plusY) || uses(a.minusY);
         if (horiz && vert) ++vias;
     }
     return vias;

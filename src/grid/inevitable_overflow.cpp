@@ -42,10 +42,9 @@ private:
     // right, left, up, down; unlinked edges are not incident.
     template <typename F>
     void forIncident(IdType x, IdType y, F f) const {
-        for (const auto& layer : r.tiles) {
-            const IdType around[4] = {layer[y][x].incX, x > 0 ? layer[y][x - 1].incX : noId,
-                                      layer[y][x].incY, y > 0 ? layer[y - 1][x].incY : noId};
-            for (IdType e : around)
+        for (IdType z = 0; z < r.tiles.size(); ++z) {
+            const EdgesAround a = r.routingGrid.edgesAround(Point(x, y, z));
+            for (IdType e : {a.plusX, a.minusX, a.plusY, a.minusY})
                 if (e != noId) f(e);
         }
     }

@@ -10,29 +10,6 @@ namespace {
 
 const LenType wordBits = 64;
 
-// A zeroed block of occupancy bits for a partly blocked edge.
-IdType takeBitBlock(Tarvo& r) {
-    if (!r.realedgeFreeBlocks.empty()) {
-        const IdType block = r.realedgeFreeBlocks.back();
-        r.realedgeFreeBlocks.pop_back();
-        return block;
-    }
-    const size_t words = r.realedgeBits.size();
-    TARVO_ASSERT(words / r.realedgeBlockWords < noId);
-    r.realedgeBits.resize(words + r.realedgeBlockWords, 0);
-    return IdType(words / r.realedgeBlockWords);
-}
-
-// An edge with every unit blocked needs no bits; its block is cleared for reuse.
-void releaseBitBlock(Tarvo& r, IdType realEdgeId) {
-    const IdType block = r.realedges[realEdgeId].bitBlock;
-    if (block == noId) return;
-    uint64_t* words = &r.realedgeBits[size_t(block) * r.realedgeBlockWords];
-    std::fill(words, words + r.realedgeBlockWords, 0);
-    r.realedgeFreeBlocks.push_back(block);
-    r.realedges[realEdgeId].bitBlock = noId;
-}
-
 // Bits [from, to) of one 64-bit word, 0 <= from < to <= 64.
 uint64_t wordMask(LenType from, LenType to) {
     const uint64_t upTo = (to == wordBits) ? ~uint64_t(0) : ((uint64_t(1) << to) - 1);
@@ -65,7 +42,7 @@ void Tarvo::buildGridReal() {
     realedgeTypes.insert(realedgeTypes.end(), numLayers * vPerLayer, VERT);
     realedgeCaps.insert(realedgeCaps.end(), numLayers * hPerLayer, CapType(tileWidth));
     realedgeCaps.insert(realedgeCaps.end(), numLayers * vPerLayer, CapType(tileHeight));
-    realedgeBlockWords = (std::max(tileWidth, tileHeight) + wordBits - 1) / wordBits;
+    realGrid.blockWords = (std::max(tileWidth, tileHeight) + wordBits - 1) / wordBits;
 
     // Horizontal pieces of every layer first, then the vertical ones.
     for (IdType z = 0; z < numLayers; ++z)
@@ -84,7 +61,7 @@ bool Tarvo::isRealUnitBlocked(IdType realEdgeId, LenType unit) const {
     if (realedgeCaps[realEdgeId] == 0) return true;
     const IdType block = realedges[realEdgeId].bitBlock;
     if (block == noId) return false;
-    const uint64_t word = realedgeBits[size_t(block) * realedgeBlockWords + unit / wordBits];
+    const uint64_t word = realGrid.bits[size_t(block) * realGrid.blockWords + unit / wordBits];
     return (word >> (unit % wordBits)) & 1;
 }
 
@@ -96,11 +73,11 @@ void Tarvo::blockRealUnits(IdType realEdgeId, LenType indexStart, LenType indexS
     if (indexStart == indexStop || realedgeCaps[realEdgeId] == 0) return;
     if (indexStart == 0 && indexStop == realEdgeLength(realEdgeId)) {
         realedgeCaps[realEdgeId] = 0;
-        releaseBitBlock(*this, realEdgeId);
+        realGrid.releaseBitBlock(realEdgeId);
         return;
     }
-    if (realedges[realEdgeId].bitBlock == noId) realedges[realEdgeId].bitBlock = takeBitBlock(*this);
-    uint64_t* words = &realedgeBits[size_t(realedges[realEdgeId].bitBlock) * realedgeBlockWords];
+    if (realedges[realEdgeId].bitBlock == noId) realedges[realEdgeId].bitBlock = realGrid.takeBitBlock();
+    uint64_t* words = &realGrid.bits[size_t(realedges[realEdgeId].bitBlock) * realGrid.blockWords];
     for (LenType w = indexStart / wordBits; w * wordBits < indexStop; ++w) {
         const LenType from = std::max(indexStart, w * wordBits) - w * wordBits;
         const LenType to = std::min(indexStop, (w + 1) * wordBits) - w * wordBits;
@@ -110,5 +87,5 @@ void Tarvo::blockRealUnits(IdType realEdgeId, LenType indexStart, LenType indexS
         words[w] |= fresh;
         realedgeCaps[realEdgeId] -= newlyBlocked;
     }
-    if (realedgeCaps[realEdgeId] == 0) releaseBitBlock(*this, realEdgeId);
+    if (realedgeCaps[realEdgeId] == 0) realGrid.releaseBitBlock(realEdgeId);
 }

@@ -109,14 +109,11 @@ CostType Tarvo::routeSubNetSteiner(SubNetIdType subNetId, bool allowOverflow, bo
         const Point p = Q.front();
         Q.pop_front();
         if (p == net.points[snet.two]) break;
-        const Tile& own = tiles[p.z][p.y][p.x];
+        const EdgesAround a = routingGrid.edgesAround(p);
         const std::pair<IdType, Point> moves[6] = {
-            {own.incX, Point(p.x + 1, p.y, p.z)},
-            {p.x > 0 ? tiles[p.z][p.y][p.x - 1].incX : noId, Point(p.x - 1, p.y, p.z)},
-            {own.incY, Point(p.x, p.y + 1, p.z)},
-            {p.y > 0 ? tiles[p.z][p.y - 1][p.x].incY : noId, Point(p.x, p.y - 1, p.z)},
-            {own.incZ, Point(p.x, p.y, p.z + 1)},
-            {p.z > 0 ? tiles[p.z - 1][p.y][p.x].incZ : noId, Point(p.x, p.y, p.z - 1)},
+            {a.plusX, Point(p.x + 1, p.y, p.z)}, {a.minusX, Point(p.x - 1, p.y, p.z)},
+            {a.plusY, Point(p.x, p.y + 1, p.z)}, {a.minusY, Point(p.x, p.y - 1, p.z)},
+            {a.plusZ, Point(p.x, p.y, p.z + 1)}, {a.minusZ, Point(p.x, p.y, p.z - 1)},
         };
         for (const auto& move : moves) {
             if (move.first == noId || !path.count(move.first) || parent.count(move.second))
@@ -130,21 +127,9 @@ CostType Tarvo::routeSubNetSteiner(SubNetIdType subNetId, bool allowOverflow, bo
     Point temp = net.points[snet.two];
     while (parent[temp] != temp) {
         const Point from = parent[temp];
-        IdType e = noId;
-        if (from.x + 1 == temp.x && from.y == temp.y && from.z == temp.z)
-            e = tiles[from.z][from.y][from.x].incX;
-        else if (temp.x + 1 == from.x && from.y == temp.y && from.z == temp.z)
-            e = tiles[temp.z][temp.y][temp.x].incX;
-        else if (from.y + 1 == temp.y && from.x == temp.x && from.z == temp.z)
-            e = tiles[from.z][from.y][from.x].incY;
-        else if (temp.y + 1 == from.y && from.x == temp.x && from.z == temp.z)
-            e = tiles[temp.z][temp.y][temp.x].incY;
-        else if (from.z + 1 == temp.z && from.x == temp.x && from.y == temp.y)
-            e = tiles[from.z][from.y][from.x].incZ;
-        else if (temp.z + 1 == from.z && from.x == temp.x && from.y == temp.y)
-            e = tiles[temp.z][temp.y][temp.x].incZ;
-        else
-            TARVO_ASSERT(0);
+        // Parents are neighbours reached through an edge of the union.
+        const IdType e = routingGrid.edgeBetween(from, temp);
+        TARVO_ASSERT(e != noId);
         addSegment(subNetId, e);
         temp = from;
     }

@@ -93,7 +93,7 @@ TEST(RealGrid, FullyBlockedEdgeReadsBlockedAndGivesItsBitsBack) {
     EXPECT_EQ(r->realedgeCaps[b], 99u);
     const std::vector<bool> units = blockedUnits(*r, b);
     for (LenType u = 0; u < 100; ++u) EXPECT_EQ(units[u], u == 50) << u;
-    EXPECT_EQ(r->realedgeBits.size(), size_t(r->realedgeBlockWords));
+    EXPECT_EQ(r->realGrid.bits.size(), size_t(r->realGrid.blockWords));
     // Marking a full edge blocks it without ever storing bits.
     const IdType c = r->realtiles[0][1][0].incY;
     r->blockRealUnits(c, 0, 100);
