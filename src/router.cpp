@@ -9,6 +9,7 @@
 #include <new>
 
 #include "Tarvo.h"
+#include "core/fatal_error.h"
 
 // The time this file was compiled; the banner names the build.
 #define TARVO_BUILD_STAMP __DATE__ " " __TIME__
@@ -89,10 +90,7 @@ void writeOutputs(Tarvo& router) {
 // out through the C stream that standard output shares, and the process ends
 // without unwinding the phase that ran out.
 [[noreturn]] void outOfMemory() {
-    std::fputs("Error: out of memory: the design needs more memory than this machine can give\n",
-               stdout);
-    std::fflush(stdout);
-    std::_Exit(1);
+    tarvo::fatalError("Error: out of memory: the design needs more memory than this machine can give");
 }
 
 // The whole run, from the banner to the timing table.

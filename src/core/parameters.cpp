@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Tarvo.h"
+#include "core/fatal_error.h"
 
 namespace {
 
@@ -439,5 +440,5 @@ void TarvoParams::usage(const char* exename, int status) {
               << " ==> -maxGreedyIter <unsigned> -minBends -twoD -maxRipIter <unsigned> "
                  "-PinBlockageFactor <double>\n"
               << std::endl;
-    std::exit(status);
+    tarvo::endRun(status);
 }

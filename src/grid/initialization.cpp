@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "Tarvo.h"
+#include "core/fatal_error.h"
 #include "steiner/steiner_tree.h"
 
 namespace {
@@ -53,10 +54,8 @@ void Tarvo::doInit() {
 // Runs that could never get a routing grid are refused before any work.
 void Tarvo::rejectUnsupportedInit() const {
     if (!params.elevateBuffers) return;
-    std::cout << "Error: option -ElevateBuffers is not supported: such a run would have no "
-                 "routing grid."
-              << std::endl;
-    std::exit(1);
+    tarvo::fatalError(
+        "Error: option -ElevateBuffers is not supported: such a run would have no routing grid.");
 }
 
 // For every node, the ascending nets with a pin on it (for placement updates).

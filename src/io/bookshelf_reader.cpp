@@ -1,3 +1,4 @@
+#include "core/fatal_error.h"
 #include "io/bookshelf_reader.h"
 
 #include <sys/mman.h>
@@ -71,16 +72,6 @@ void releaseHeapReserve() {
     heapKeeper = nullptr;
 }
 
-void inputError(const std::string& file, const std::string& what) {
-    std::cout << "Error in `" << file << "': " << what << std::endl;
-    std::exit(1);
-}
-
-void inputErrorAtLine(const std::string& file, unsigned line, const std::string& what) {
-    std::cout << "Error in `" << file << "', line " << line << ": " << what << std::endl;
-    std::exit(1);
-}
-
 std::string quoted(std::string_view name) {
     std::string s = "`";
     s.append(name.data(), name.size());
@@ -94,10 +85,7 @@ BookshelfReader::BookshelfReader(const std::string& path) : filePath(path) {
         std::fclose(file);
         file = nullptr;
     }
-    if (!file) {
-        std::cout << "Could not open `" << path << "' for reading." << std::endl;
-        std::exit(1);
-    }
+    if (!file) tarvo::fatalError("Could not open `" + path + "' for reading.");
     fileSize = static_cast<uint64_t>(info.st_size);
     buf.resize(blockSize);
     std::cout << "Reading from `" << path << "' ..." << std::endl;
@@ -194,9 +182,9 @@ void BookshelfReader::skipLinesUntilLetter() {
 
 void BookshelfReader::expect(std::string_view s1, const char* s2) {
     if (s1 == s2) return;
-    std::cout << "Parsing error. Expected `" << s2 << "' but got `" << s1 << "' instead" << std::endl;
-    std::cout << "  in `" << filePath << "', line " << lastTokenLine << std::endl;
-    std::exit(1);
+    tarvo::fatalError("Parsing error. Expected `" + std::string(s2) + "' but got `" +
+                      std::string(s1) + "' instead\n  in `" + filePath + "', line " +
+                      std::to_string(lastTokenLine));
 }
 
 void BookshelfReader::keyword(const char* expected) {

@@ -4,6 +4,7 @@
 // per token), tracks line numbers, and ends the run with a message naming the
 // file and line on any malformed input.
 
+#include "core/fatal_error.h"
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -111,8 +112,7 @@ constexpr size_t mapNodeBytes = heapChunk(32 + sizeof(std::string) + sizeof(uint
 void releaseHeapReserve();
 
 // Messages for input errors that are not tied to one reader position.
-[[noreturn]] void inputError(const std::string& file, const std::string& what);
-[[noreturn]] void inputErrorAtLine(const std::string& file, unsigned line,
-                                   const std::string& what);
+using tarvo::inputError;
+using tarvo::inputErrorAtLine;
 // Quotes a name for a message: `name'.
 std::string quoted(std::string_view name);

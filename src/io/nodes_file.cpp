@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "Tarvo.h"
+#include "core/fatal_error.h"
 #include "io/bookshelf_reader.h"
 
 namespace {
@@ -157,9 +158,6 @@ void Tarvo::parseInputPL(const std::string& filename) {
 }
 
 void Tarvo::parseInputPLSol(const std::string& filename) {
-    if (filename.empty()) {
-        std::cout << "please specify a placement solution file with -plSol" << std::endl;
-        std::exit(1);
-    }
+    if (filename.empty()) tarvo::fatalError("please specify a placement solution file with -plSol");
     readPlacementLines(*this, filename, true);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Tarvo.h"
+#include "core/fatal_error.h"
 #include "io/bookshelf_reader.h"
 #include "io/state_file_reader.h"
 
@@ -142,10 +143,7 @@ void Tarvo::writeSubNetState(const std::string& filename) {
 
 void Tarvo::readSubNetState(const std::string& filename) {
     std::ifstream file(filename);
-    if (!file) {
-        std::cout << "cannot open " << filename << " for reading" << std::endl;
-        std::exit(1);
-    }
+    if (!file) tarvo::fatalError("cannot open " + filename + " for reading");
     TARVO_ASSERT(tiles.size() >= 1);
     TARVO_ASSERT(!params.twoPointFiveD || tiles.size() >= 2);
     StateFileReader in(file, filename);

@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <iostream>
 #include <limits>
+#include <sstream>
 
 #include "Tarvo.h"
+#include "core/fatal_error.h"
 
 namespace {
 
@@ -73,10 +75,10 @@ CostType Tarvo::routeSubNet(SubNetIdType subNetId, Point botleft, Point topright
     } else {
         // Later phases take every subnet as routed, so the run stops here.
         printUnroutable(subNetId);
-        std::cout << "Error: net " << net.name << " cannot be routed: no path on the routing grid"
-                  << " joins gcells " << net.points[snet.one] << " and "
-                  << net.points[snet.two] << std::endl;
-        std::exit(1);
+        std::ostringstream error;
+        error << "Error: net " << net.name << " cannot be routed: no path on the routing grid"
+              << " joins gcells " << net.points[snet.one] << " and " << net.points[snet.two];
+        tarvo::fatalError(error.str());
     }
     return cost;
 }
