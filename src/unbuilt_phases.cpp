@@ -3,9 +3,5 @@
 
 #include "Tarvo.h"
 
-// Later phases: the route, congestion-estimate and pin-capacity writers,
-// the placement update
-void Tarvo::writeRoutesAll(const std::string&) {}
-void Tarvo::writeCongestionEst(const std::string&) {}
-void Tarvo::writePinCapacities(const std::string&) {}
+// Later phases: the placement update
 void Tarvo::readPLUpdate(const std::string&) {}

@@ -62,7 +62,8 @@ TEST(RunSequence, BranchesOfTheDriver) {
          false},
         {"pin-capacity report stops after initialization",
          {"-WritePinCaps", dir + "/pincaps.txt"},
-         {"***Tarvo Initialized***"},
+         {"***Tarvo Initialized***", "Writing `" + dir + "/pincaps.txt' ...",
+          "Done writing to `" + dir + "/pincaps.txt' "},
          {"***Initial routing***", "** RRR step***"},
          false},
         {"a fresh run writes its state files in order",
@@ -101,7 +102,10 @@ TEST(RunSequence, BranchesOfTheDriver) {
         for (const std::string& prefix : c.absent) EXPECT_FALSE(hasLineStarting(lines, prefix));
         EXPECT_TRUE(hasLineStarting(lines, "RRR CPU time: ") == c.timingTable);
         if (!c.timingTable) {
-            EXPECT_EQ(lines.back(), "***Tarvo Initialized***");
+            // Nothing follows initialization but the pin-capacity report.
+            EXPECT_TRUE(lines.back() == "***Tarvo Initialized***" ||
+                        lines.back().rfind("Total HPWL = ", 0) == 0)
+                << lines.back();
             continue;
         }
         // The table closes the output: five phases, a rule, two totals, stars.

@@ -379,10 +379,11 @@ TEST(GreedyImprovementRun, ServGetsNoLongerAndNoMoreOverflow) {
                                   ::testing::TempDir());
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_TRUE(run.hasLine("performing 1 greedy improvement iteration(s)"));
-    const std::string before = "\nafter all rip-up iterations\n";
+    // The pass runs on the layered routes; it may trade vias for wire, so
+    // the wire length alone can grow while the wirelength with vias cannot.
+    const std::string before = "\nafter layer assignment\n";
     const std::string after = "\nafter greedy improvement phase\n";
-    for (const std::string label : {"total length for routed nets ", "total wirelength ",
-                                    "total normalized overfill is ",
+    for (const std::string label : {"total wirelength ", "total normalized overfill is ",
                                     "number of edges overfull is "}) {
         SCOPED_TRACE(label);
         const double was = figureAfter(run.out, before, label);

@@ -18,7 +18,7 @@ namespace {
 
 // Runs the regular layer assignment and returns what it printed.
 std::string assignLayers(Tarvo& r, bool force = false) {
-    listSubnets(r);
+    finishDesign(r);
     CoutCapture out;
     r.doLayerAssignment2(force);
     return out.text();

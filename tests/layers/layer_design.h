@@ -70,11 +70,15 @@ inline std::unique_ptr<Tarvo> makeRouter(const LayerSetup& s) {
     return router;
 }
 
-// Every subnet of every net, in net order, as initialization lists them.
-inline void listSubnets(Tarvo& r) {
+// What reading and initialization add once the nets are in: the ids
+// written for the nets (net i has id i) and every subnet in net order.
+inline void finishDesign(Tarvo& r) {
+    r.netIds.clear();
     r.fullorder.clear();
-    for (IdType n = 0; n < r.nets.size(); ++n)
+    for (IdType n = 0; n < r.nets.size(); ++n) {
+        r.netIds.push_back(n);
         for (IdType j = 0; j < r.nets[n].subnets.size(); ++j) r.fullorder.emplace_back(n, j);
+    }
 }
 
 // The layered edge of the full grid between two neighbouring gcells, read

@@ -64,11 +64,11 @@ void expectRejected(const TarvoRun& run, const std::string& file, unsigned line,
 // replaced by `text`, or with `keep` set, only the first `keep` lines kept.
 // Its net 0 has 2 subnets; subnet 0 has 5 segments on lines 4 to 8, the first
 // (0 0 0)H in two dimensions, (0 0 2)H in three, as initial routing leaves
-// them (no rip-up and re-route).
+// them (no rip-up and re-route; no layer assignment in two dimensions).
 TEST(BrokenStateFiles, SubnetStateRejectedWithFileAndLine) {
     const std::string dir = tempDir();
     const std::string good2D = dir + "/good2d.txt", good3D = dir + "/good3d.txt";
-    ASSERT_EQ(runTiny({"-maxRipIter", "0", "-WriteSubNetState", good2D}).status, 0);
+    ASSERT_EQ(runTiny({"-maxRipIter", "0", "-noLayerAssign", "-WriteSubNetState", good2D}).status, 0);
     ASSERT_EQ(runTiny({"-threeD", "-maxRipIter", "0", "-WriteSubNetState", good3D}).status, 0);
     ASSERT_EQ(fileLines(good2D).at(3), "(0 0 0)H");
     ASSERT_EQ(fileLines(good3D).at(3), "(0 0 2)H");
@@ -172,7 +172,9 @@ TEST(BrokenStateFiles, HistoryCostsRejectedWithFileAndLine) {
 }
 
 // A second run that reads the first run's routes and history costs starts
-// from the routing the first one ended with.
+// from the routing the first one ended with. The first run keeps its routes
+// on the two-dimensional grid whose history costs it writes (layer
+// assignment would move them onto the layered grid, which has none).
 TEST(StateFilesRun, RealDesignCarriesItsRoutingIntoTheNextRun) {
     REQUIRE_REAL_DESIGNS();
     const std::string design = std::string(TARVO_BENCHMARKS) + "/serv/serv";
@@ -182,8 +184,8 @@ TEST(StateFilesRun, RealDesignCarriesItsRoutingIntoTheNextRun) {
     const std::vector<std::string> base = {design + ".aux", "-plSol", design + ".solution.pl"};
 
     std::vector<std::string> args = base;
-    args.insert(args.end(), {"-WriteSubNetState", subnets, "-WriteHistoryCostsChange", history,
-                             "-WritePl", placement});
+    args.insert(args.end(), {"-noLayerAssign", "-WriteSubNetState", subnets,
+                             "-WriteHistoryCostsChange", history, "-WritePl", placement});
     const TarvoRun first = runTarvo(args);
     ASSERT_EQ(first.status, 0) << first.out;
 

@@ -1,0 +1,66 @@
+#pragma once
+// An output file written through one large buffer under a temporary name
+// beside its real one, and renamed over it once complete: a run that stops
+// half-way never leaves a truncated file under the real name. A name that
+// exists and is not a regular file (a device, a pipe) is written in place.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class OutputFile {
+public:
+    explicit OutputFile(const std::string& name);
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    bool isOpen() const { return file != nullptr; }
+    void write(std::string_view text);
+    // Flushes, closes and moves the file to its real name; false when any
+    // step (or an earlier write) failed, in which case the real name is left
+    // as it was.
+    bool finish();
+
+private:
+    std::string name, writtenName;
+    std::FILE* file = nullptr;
+    std::vector<char> buffer;
+    bool failed = false;
+};
+
+// Text gathered in memory and handed to an output file in large pieces.
+class TextChunks {
+public:
+    explicit TextChunks(OutputFile& out) : out(out) { text.reserve(chunkSize + 4096); }
+    ~TextChunks() { flush(); }
+    TextChunks(const TextChunks&) = delete;
+    TextChunks& operator=(const TextChunks&) = delete;
+
+    TextChunks& operator<<(char c) {
+        text.push_back(c);
+        return *this;
+    }
+    TextChunks& operator<<(std::string_view s) {
+        text.append(s);
+        return *this;
+    }
+    TextChunks& operator<<(uint64_t value);
+    TextChunks& operator<<(uint32_t value) { return *this << uint64_t(value); }
+    TextChunks& operator<<(uint16_t value) { return *this << uint64_t(value); }
+    // Hands the text over once a chunk is full; called between records.
+    void endRecord() {
+        if (text.size() >= chunkSize) flush();
+    }
+    void flush() {
+        out.write(text);
+        text.clear();
+    }
+
+private:
+    static const size_t chunkSize = size_t(1) << 20;
+    OutputFile& out;
+    std::string text;
+};

@@ -1,0 +1,96 @@
+// The bundled example run by the binary with the route file, the congestion
+// estimate and the pin-capacity report requested: what each writes, the
+// layer assignment the estimate forces only when routes are written too, and
+// an unopenable route file that leaves the rest of the run alone.
+
+#include <gtest/gtest.h>
+#include <dirent.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "input/input_fixture.h"
+#include "run_tarvo.h"
+
+namespace {
+
+const std::string tinyAux = examplePath("tiny/tiny.aux");
+const std::string tinyPl = examplePath("tiny/tiny.pl");
+
+TarvoRun runTiny(const inputtest::TempDir& dir, const std::vector<std::string>& args) {
+    std::vector<std::string> all = {tinyAux, "-plSol", tinyPl};
+    all.insert(all.end(), args.begin(), args.end());
+    return runTarvo(all, dir.path());
+}
+
+std::vector<std::string> filesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(d))
+            if (entry->d_name[0] != '.') names.push_back(entry->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+size_t count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST(OutputsRun, RouteFileAndPictureWrittenAndNothingElse) {
+    inputtest::TempDir dir;
+    const TarvoRun run = runTiny(dir, {"-o", "tiny.route.out", "-plot", "tiny"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"tiny.route.out", "tiny.xpm"}));
+    const std::string routes = inputtest::readText(dir.file("tiny.route.out"));
+    EXPECT_EQ(count(routes, "!\n"), 12u);  // every net of the example spans two gcells
+    EXPECT_NE(routes.find(",3)-("), std::string::npos);  // on the layers
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("\nWriting `tiny.route.out' ... done\n"), std::string::npos);
+}
+
+TEST(OutputsRun, UnopenableRouteFileIsReportedAndTheRunGoesOn) {
+    inputtest::TempDir dir;
+    const TarvoRun run = runTiny(dir, {"-o", "missing/routes", "-plot", "tiny"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("\nwriteAllRoutes()\n\nCould not open `missing/routes' for writing.\n"),
+              std::string::npos);
+    EXPECT_TRUE(run.hasLine("final nets routed 12 (100%)"));
+    EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"tiny.xpm"});
+}
+
+TEST(OutputsRun, EstimateAssignsLayersOnlyForARouteFile) {
+    inputtest::TempDir dir;
+    const TarvoRun alone = runTiny(dir, {"-writeCongestionEst", "estimate"});
+    ASSERT_EQ(alone.status, 0) << alone.out;
+    EXPECT_TRUE(alone.hasLine("skipping layer assignment."));
+    EXPECT_FALSE(alone.hasLine("assigning layers"));
+    const std::string estimate = inputtest::readText(dir.file("estimate"));
+    EXPECT_EQ(count(estimate, "\n"), 5u * 5 + 6u * 4);  // 6 x 5 gcells: every planar edge
+
+    const TarvoRun withRoutes = runTiny(dir, {"-writeCongestionEst", "estimate2", "-o", "routes"});
+    ASSERT_EQ(withRoutes.status, 0) << withRoutes.out;
+    const size_t estimateAt = withRoutes.out.find("writing congestion estimation file...");
+    const size_t assigning = withRoutes.out.find("\nassigning layers\n");
+    EXPECT_LT(estimateAt, assigning);
+    EXPECT_EQ(inputtest::readText(dir.file("estimate2")), estimate);
+    EXPECT_NE(inputtest::readText(dir.file("routes")).find(",3)-("), std::string::npos);
+}
+
+TEST(OutputsRun, PinCapacityReportInsteadOfRouting) {
+    inputtest::TempDir dir;
+    const TarvoRun run = runTiny(dir, {"-WritePinCaps", "pincaps", "-threeD"});
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_FALSE(run.hasLine("***Initial routing***"));
+    EXPECT_TRUE(run.hasLine("Total Point count from nets: 29"));
+    EXPECT_TRUE(run.hasLine("Total points from tiles: 29"));
+    const std::string report = inputtest::readText(dir.file("pincaps"));
+    EXPECT_EQ(count(report, "\n"), 30u);
+    EXPECT_EQ(report.compare(0, 10, "(0-0) 2 6\n"), 0) << report;
+}
+
+}  // namespace
