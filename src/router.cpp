@@ -3,13 +3,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <iomanip>
 #include <iostream>
 #include <memory>
 #include <new>
 
 #include "Tarvo.h"
 #include "core/fatal_error.h"
+#include "core/phase_timings.h"
 
 // The time this file was compiled; the banner names the build.
 #define TARVO_BUILD_STAMP __DATE__ " " __TIME__
@@ -28,16 +28,6 @@ void printBanner() {
 #else
     std::cout << " Compiled with unknown 0.0.0" << std::endl;
 #endif
-}
-
-// Share of the whole run; a run too short for the clock to tick counts 0%.
-double percentOf(double phaseTime, double total) {
-    return total > 0.0 ? phaseTime * 100.0 / total : 0.0;
-}
-
-void printTimingLine(const char* label, double phaseTime, double total) {
-    std::cout << label << phaseTime / 60.0 << "m  " << percentOf(phaseTime, total) << "%"
-              << std::endl;
 }
 
 // Imports an earlier run's state; returns true when the subnet routes were
@@ -97,81 +87,62 @@ void writeOutputs(Tarvo& router) {
 int run(int argc, char** argv) {
     const double startTime = cpuTime();
     printBanner();
-    const double startInput = cpuTime();
-
-    auto router = std::make_unique<Tarvo>(argc, argv, cpuTime());
+    PhaseTimings timings;
+    std::unique_ptr<Tarvo> router;
+    {
+        PhaseTimer timer(timings, Initialization);
+        router = std::make_unique<Tarvo>(argc, argv, cpuTime());
+        router->printLegal();
+        std::cout << "***Printing parameters***" << std::endl;
+        router->getParams().print();
+        std::cout << "***Parsing the input file***" << std::endl;
+        router->parseInput(argv[1]);
+        std::cout << "***Initializing the router***" << std::endl;
+        router->doInit();
+        std::cout << "***Tarvo Initialized***" << std::endl;
+    }
     const TarvoParams& params = router->getParams();
-    router->printLegal();
-    std::cout << "***Printing parameters***" << std::endl;
-    params.print();
-    std::cout << "***Parsing the input file***" << std::endl;
-    router->parseInput(argv[1]);
-    std::cout << "***Initializing the router***" << std::endl;
-    router->doInit();
-    std::cout << "***Tarvo Initialized***" << std::endl;
-    const double endInput = cpuTime();
-
     if (params.debugCapMode) return 0;
     if (params.writePinCaps) {
         router->writePinCapacities(params.writePinCapsFile);
         return 0;
     }
 
-    const double startInitialRouting = cpuTime();
-    if (!importState(*router)) {
-        std::cout << "***Initial routing***" << std::endl;
-        router->doInitialRouting();
+    {
+        PhaseTimer timer(timings, InitialRouting);
+        if (!importState(*router)) {
+            std::cout << "***Initial routing***" << std::endl;
+            router->doInitialRouting();
+        }
     }
-    const double endInitialRouting = cpuTime();
-    const double rrrStartCpu = cpuTime();
-    const double startRRR = cpuTime();
-
-    std::cout << "** RRR step***" << std::endl;
-    router->doRRR();
-    std::cout << std::endl << "after all rip-up iterations" << std::endl;
-    router->printStatistics(true, false);
-    const double endRRR = cpuTime();
-    const double rrrEndCpu = cpuTime();
-    std::cout << "RRR CPU time: " << rrrEndCpu - rrrStartCpu << " seconds " << std::endl;
-
-    const double startLA = cpuTime();
-    router->doLayerAssignment2(false);
-    const double endLA = cpuTime();
-
+    {
+        PhaseTimer timer(timings, RipUpReroute);
+        std::cout << "** RRR step***" << std::endl;
+        router->doRRR();
+        std::cout << std::endl << "after all rip-up iterations" << std::endl;
+        router->printStatistics(true, false);
+    }
+    std::cout << "RRR CPU time: " << timings.seconds[RipUpReroute] << " seconds " << std::endl;
+    {
+        PhaseTimer timer(timings, LayerAssignment);
+        router->doLayerAssignment2(false);
+    }
     std::cout << std::endl << "greedy improvement phase" << std::endl;
-    const double startGreedy = cpuTime();
-    const double greedyStartCpu = cpuTime();
-    router->doGreedyImprovement();
-    std::cout << std::endl << "after greedy improvement phase" << std::endl;
-    router->printStatistics(true, false);
-    const double endGreedy = cpuTime();
-    const double greedyEndCpu = cpuTime();
-    std::cout << "greedy CPU time: " << greedyEndCpu - greedyStartCpu << " seconds " << std::endl;
+    {
+        PhaseTimer timer(timings, GreedyImprovement);
+        router->doGreedyImprovement();
+        std::cout << std::endl << "after greedy improvement phase" << std::endl;
+        router->printStatistics(true, false);
+    }
+    std::cout << "greedy CPU time: " << timings.seconds[GreedyImprovement] << " seconds "
+              << std::endl;
 
     writeOutputs(*router);
 
     std::cout << std::endl;
     router->printStatistics(true, true);
     std::cout << "*********" << std::endl;
-
-    const double finalTime = cpuTime();
-    std::cout << std::fixed << std::setprecision(2);
-    const double total = finalTime - startTime;
-    const double phases[5] = {endInput - startInput, endInitialRouting - startInitialRouting,
-                              endRRR - startRRR, endLA - startLA, endGreedy - startGreedy};
-    const char* labels[5] = {"Initialization:     ", "Initial Routing:    ",
-                             "Rip-up and Reroute: ", "Layer Assignment:   ",
-                             "Greedy Improvement: "};
-    double totalAccounted = 0.0, totalAccountedPct = 0.0;
-    for (int i = 0; i < 5; ++i) {
-        printTimingLine(labels[i], phases[i], total);
-        totalAccounted += phases[i];
-        totalAccountedPct += percentOf(phases[i], total);
-    }
-    std::cout << "---------------------------------------" << std::endl;
-    std::cout << "Total Accounted:    " << totalAccounted / 60.0 << "m  " << totalAccountedPct << "%"
-              << std::endl;
-    std::cout << "Total CPU time:     " << total / 60.0 << "m" << std::endl;
+    printTimingTable(timings, cpuTime() - startTime);
     std::cout << "*********" << std::endl;
     return 0;
 }
