@@ -1,29 +1,15 @@
-// Filling the large edge arrays of the grids: fresh memory advised onto huge
-// pages, and one layer's edges of one direction written in id order while the
-// tiles are linked row by row, so that both arrays are walked sequentially.
+// Filling the large edge arrays of the grids: one layer's edges of one
+// direction written in id order while the tiles are linked row by row, so
+// that both arrays are walked sequentially.
 
 #ifndef TARVO_GRID_EDGE_LAYERS_H
 #define TARVO_GRID_EDGE_LAYERS_H
-
-#include <sys/mman.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "Tarvo.h"
-
-// Reserves room for `count` more entries; pages not yet touched are asked for
-// as huge pages, which spares most page faults of a multi-gigabyte grid.
-template <typename T>
-void reserveOnHugePages(std::vector<T>& list, size_t count) {
-    list.reserve(list.size() + count);
-#ifdef MADV_HUGEPAGE
-    const uintptr_t huge = uintptr_t(2) << 20;
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(list.data() + list.size()) + huge - 1) & ~(huge - 1);
-    const uintptr_t end = reinterpret_cast<uintptr_t>(list.data() + list.capacity()) & ~(huge - 1);
-    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#endif
-}
+#include "core/memory.h"
 
 // `columns` x `rows` edges of layer z, numbered from `first` along rows
 // (horizontal edges) or along columns (the others). Tile ids count

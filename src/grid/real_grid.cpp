@@ -35,9 +35,9 @@ void Tarvo::buildGridReal() {
     }
     const size_t hPerLayer = size_t(yTiles + 1) * xTiles, vPerLayer = size_t(xTiles + 1) * yTiles;
     const size_t count = numLayers * (hPerLayer + vPerLayer);
-    reserveOnHugePages(realedges, count);
-    reserveOnHugePages(realedgeTypes, count);
-    reserveOnHugePages(realedgeCaps, count);
+    reserveOnHugePages(realedges, realedges.size() + count);
+    reserveOnHugePages(realedgeTypes, realedgeTypes.size() + count);
+    reserveOnHugePages(realedgeCaps, realedgeCaps.size() + count);
     realedgeTypes.insert(realedgeTypes.end(), numLayers * hPerLayer, HORIZ);
     realedgeTypes.insert(realedgeTypes.end(), numLayers * vPerLayer, VERT);
     realedgeCaps.insert(realedgeCaps.end(), numLayers * hPerLayer, CapType(tileWidth));

@@ -23,9 +23,9 @@ void addEdgeLayer(GcellGrid& grid, EdgeLayer layer, EdgeType type, CapType cap) 
 }
 
 void reserveEdges(GcellGrid& grid, size_t count) {
-    reserveOnHugePages(grid.edges, count);
-    reserveOnHugePages(grid.edgeTypes, count);
-    reserveOnHugePages(grid.edgeCaps, count);
+    reserveOnHugePages(grid.edges, grid.edges.size() + count);
+    reserveOnHugePages(grid.edgeTypes, grid.edgeTypes.size() + count);
+    reserveOnHugePages(grid.edgeCaps, grid.edgeCaps.size() + count);
 }
 
 void resizeTiles(TileGrid& grid, IdType layers, IdType rows, IdType columns) {

@@ -143,7 +143,6 @@ void Tarvo::parseInput(const std::string& auxFilename) {
     checkGridCoversDie(*this, routeFile);
     std::vector<NodeNameSlot>().swap(nodeNameSlots);  // only needed while reading
     indexedNodes = 0;
-    releaseHeapReserve();
 }
 
 // Each pin's slot is fetched a few pins ahead of its look-up, so that the

@@ -1,7 +1,6 @@
 #include "core/fatal_error.h"
 #include "io/bookshelf_reader.h"
 
-#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -24,53 +23,6 @@ inline bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <=
 
 }  // namespace
 
-void adviseHugePages(const void* data, size_t bytes) {
-    const uintptr_t hugePage = uintptr_t(1) << 21;
-    const uintptr_t first = (reinterpret_cast<uintptr_t>(data) + hugePage - 1) & ~(hugePage - 1);
-    const uintptr_t last = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(hugePage - 1);
-    if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-}
-
-namespace {
-
-// Blocks just below the allocator's largest threshold for mapping a request
-// on its own: freeing one mapped block of the largest size raises the
-// threshold above them, so that they come from the heap.
-const size_t heapBlock = 30u << 20;
-const size_t mappedBlock = 31u << 20;
-void* heapKeeper = nullptr;  // a plain pointer: still reachable when the run ends early
-
-}  // namespace
-
-void reserveHeap(size_t bytes) {
-    releaseHeapReserve();
-    void* volatile mapped = std::malloc(mappedBlock);  // volatile: the pair must not be elided
-    std::free(mapped);
-    const size_t count = (bytes + heapBlock - 1) / heapBlock + 1;  // one more: the keeper
-    std::vector<void*> blocks;
-    blocks.reserve(count);
-    for (size_t b = 0; b < count; ++b) {
-        void* block = std::malloc(heapBlock);
-        if (!block) break;
-        blocks.push_back(block);
-    }
-    if (blocks.empty()) return;
-    const uintptr_t first = reinterpret_cast<uintptr_t>(*std::min_element(blocks.begin(), blocks.end()));
-    const uintptr_t last = reinterpret_cast<uintptr_t>(*std::max_element(blocks.begin(), blocks.end()));
-    if (last - first < blocks.size() * (heapBlock + 4096)) {  // one run: advised across the seams
-        adviseHugePages(reinterpret_cast<void*>(first), last + heapBlock - first);
-    } else {
-        for (void* block : blocks) adviseHugePages(block, heapBlock);
-    }
-    heapKeeper = blocks.back();
-    blocks.pop_back();
-    for (void* block : blocks) std::free(block);
-}
-
-void releaseHeapReserve() {
-    std::free(heapKeeper);
-    heapKeeper = nullptr;
-}
 
 std::string quoted(std::string_view name) {
     std::string s = "`";

@@ -5,6 +5,7 @@
 // file and line on any malformed input.
 
 #include "core/fatal_error.h"
+#include "core/memory.h"
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -85,31 +86,12 @@ private:
     unsigned lastTokenLine = 1;
 };
 
-// Reserves room for a large vector of records. Its storage is advised to be
-// backed by huge pages where the system allows it: filling millions of
-// records otherwise takes one page fault per 4 KiB, which costs more than the
-// reading itself.
-void adviseHugePages(const void* data, size_t bytes);
+// Reserves room for a large vector of records (`count` in all).
 template <typename T>
 void reserveRecords(std::vector<T>& records, size_t count) {
-    records.reserve(count);
-    adviseHugePages(records.data(), records.capacity() * sizeof(T));
+    reserveOnHugePages(records, count);
 }
 
-// Millions of small records (a net's pins, a node's shapes, the name maps'
-// nodes) come from the allocator's heap, which grows in small steps onto
-// 4 KiB pages, each a page fault when first written. This grows the heap
-// ahead by about `bytes` in large blocks advised to be backed by huge pages
-// and frees them again for the records to be carved from; one more block,
-// kept until releaseHeapReserve or the next reservation, keeps them from
-// being handed back to the system at once. Where the allocator works otherwise the blocks are just
-// freed again: only speed depends on it.
-void reserveHeap(size_t bytes);
-// Heap bytes taken by one allocation of `bytes`: a header, rounded to 16.
-constexpr size_t heapChunk(size_t bytes) { return (bytes + 8 + 15) / 16 * 16; }
-// One entry of a name map: four words of tree links and colour, the name, the index.
-constexpr size_t mapNodeBytes = heapChunk(32 + sizeof(std::string) + sizeof(uint32_t));
-void releaseHeapReserve();
 
 // Messages for input errors that are not tied to one reader position.
 using tarvo::inputError;

@@ -26,8 +26,6 @@ void Tarvo::parseInputNets(const std::string& filename) {
         reserveRecords(numVias, room);
         reserveRecords(netNames, room);
         reserveRecords(netIds, room);
-        reserveHeap(in.reserveBound(numPins) * sizeof(Pin) +
-                    in.reserveBound(numNets) * (heapChunk(0) + mapNodeBytes));
         const IdType firstNet = static_cast<IdType>(nets.size());
 
         for (uint32_t i = 0; i < numNets; ++i) {

@@ -88,7 +88,6 @@ void Tarvo::parseInputNodes(const std::string& filename) {
         const unsigned terminalsLine = in.tokenLine();
         reserveRecords(nodes, nodes.size() + in.reserveBound(numNodes));
         lines.reserve(in.reserveBound(numNodes));
-        reserveHeap(in.reserveBound(numNodes) * (heapChunk(sizeof(Shape)) + mapNodeBytes));
 
         for (uint32_t i = 0; i < numNodes; ++i) {
             const std::string_view name = in.nextToken();
