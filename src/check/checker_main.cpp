@@ -1,0 +1,77 @@
+// Tarvo-check: checks a route solution file against its design and prints a
+// short verdict with the recounted overflow, wirelength and vias.
+//
+// Usage: Tarvo-check <design.aux> [-plSol <placement>] <route file>
+// Exit status 0 for a valid file; 1 for a file with a fault (the first one is
+// named with its line and net), for a design that cannot be read, and for a
+// wrong command line.
+
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "Tarvo.h"
+#include "check/route_check.h"
+
+namespace {
+
+[[noreturn]] void usage(const std::string& problem) {
+    std::cout << "Tarvo-check: " << problem << "\n"
+              << "usage: Tarvo-check <design.aux> [-plSol <placement>] <route file>" << std::endl;
+    std::exit(1);
+}
+
+void printReport(const RouteCheckReport& report, const std::string& routeFile,
+                 const std::string& auxFile) {
+    std::cout << "Tarvo-check: `" << routeFile << "' is a valid route solution of `" << auxFile
+              << "' (" << (report.layered ? "with layers" : "without layers") << ")\n"
+              << "nets written: " << report.netsWritten << " (" << report.netsRequired
+              << " span two or more gcells)\n"
+              << "wirelength: " << report.wirelength << "\n"
+              << "vias: " << report.vias << "\n"
+              << "total overflow: " << report.totalOverflow << "\n"
+              << "max overflow: " << report.maxOverflow << "\n"
+              << "overfull edges: " << report.overfullEdges << std::endl;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string auxFile, placement, routeFile;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "-plSol") {
+            if (++i == argc) usage("option -plSol requires an argument");
+            placement = argv[i];
+        } else if (auxFile.empty()) {
+            auxFile = arg;
+        } else if (routeFile.empty()) {
+            routeFile = arg;
+        } else {
+            usage("unexpected argument `" + arg + "'");
+        }
+    }
+    if (routeFile.empty()) usage("a design and a route file are needed");
+
+    std::ifstream routes(routeFile);
+    if (!routes) {
+        std::cout << "Tarvo-check: cannot open `" << routeFile << "' for reading" << std::endl;
+        return 1;
+    }
+    TarvoParams params;
+    params.twoD = params.twoPointFiveD = false;
+    params.threeD = true;  // the routing grid is the layered grid
+    params.layerAssign = false;
+    params.PLSolFile = placement;
+    Tarvo design(params, cpuTime());
+    loadDesignForCheck(design, auxFile);
+
+    const RouteCheckReport report = checkRouteFile(design, routes);
+    if (!report.valid) {
+        std::cout << "Tarvo-check: `" << routeFile << "' is not a valid route solution: "
+                  << report.fault << std::endl;
+        return 1;
+    }
+    printReport(report, routeFile, auxFile);
+    return 0;
+}

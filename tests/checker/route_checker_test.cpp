@@ -1,0 +1,231 @@
+// The route checker: route files written by the router for the bundled
+// example and for a congested generated design in two, two and a half and
+// three dimensions pass, with the overflow and wirelength the router
+// reported as final; hand-broken copies of a good file are refused with the
+// first fault, its line and its net; the program's exit statuses.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../bench/bookshelf_generator.h"
+#include "Tarvo.h"
+#include "check/route_check.h"
+#include "input/input_fixture.h"
+#include "run_tarvo.h"
+
+namespace {
+
+const std::string tinyAux = examplePath("tiny/tiny.aux");
+const std::string tinyPl = examplePath("tiny/tiny.pl");
+
+// Runs the checker program; returns its exit status and standard output.
+int runChecker(const std::vector<std::string>& args, std::string& out) {
+    std::string cmd = shellQuote(TARVO_CHECK_BINARY);
+    for (const std::string& a : args) cmd += " " + shellQuote(a);
+    FILE* pipe = popen((cmd + " 2>&1").c_str(), "r");
+    if (!pipe) return -1;
+    std::array<char, 4096> buf;
+    out.clear();
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
+    const int raw = pclose(pipe);
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+}
+
+// The number after `prefix` on the first line of `text` that starts with it.
+uint64_t numberAfter(const std::string& text, const std::string& prefix) {
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.rfind(prefix, 0) == 0) return std::stoull(line.substr(prefix.size()));
+    ADD_FAILURE() << "no line starts with `" << prefix << "' in\n" << text;
+    return 0;
+}
+
+// Routes the design into `routeFile`, checks the file, and compares the
+// checker's figures with the router's final statistics.
+void expectCheckerAgrees(const std::string& aux, const std::string& pl,
+                         const std::vector<std::string>& options, const std::string& routeFile) {
+    SCOPED_TRACE(aux + " " + (options.empty() ? "" : options[0]));
+    std::vector<std::string> args = {aux, "-plSol", pl, "-o", routeFile};
+    args.insert(args.end(), options.begin(), options.end());
+    const TarvoRun run = runTarvo(args);
+    ASSERT_EQ(run.status, 0) << run.out;
+    std::string out;
+    ASSERT_EQ(runChecker({aux, "-plSol", pl, routeFile}, out), 0) << out;
+    EXPECT_EQ(numberAfter(out, "wirelength: "), numberAfter(run.out, "final total length for routed nets "));
+    EXPECT_EQ(numberAfter(out, "total overflow: "), numberAfter(run.out, "final total normalized overfill is "));
+    EXPECT_EQ(numberAfter(out, "max overflow: "), numberAfter(run.out, "final max normalized overfill is "));
+    EXPECT_EQ(numberAfter(out, "overfull edges: "), numberAfter(run.out, "final number of edges overfull is "));
+}
+
+TEST(RouteChecker, AgreesWithTheRouterOnTheBundledExample) {
+    inputtest::TempDir dir;
+    expectCheckerAgrees(tinyAux, tinyPl, {}, dir.file("tiny.route"));
+}
+
+// A design that stays congested after three rip-up iterations, so that the
+// overflow figures are far from zero; its pins on terminals lie on layers 2
+// to 4.
+TEST(RouteChecker, AgreesWithTheRouterInEveryGridMode) {
+    inputtest::TempDir dir;
+    bench::DesignSize size;
+    size.nodes = 3000;
+    size.nets = 1200;
+    size.terminals = 60;
+    size.blockages = 10;
+    size.nonRect = 4;
+    bench::Generator generator(dir.path(), "gen", size);
+    const std::string aux = generator.write();
+    for (const char* mode : {"-twoD", "-twoPointFiveD", "-threeD"})
+        expectCheckerAgrees(aux, generator.solutionPath(), {mode, "-maxRipIter", "3"},
+                            dir.file(std::string("gen") + mode + ".route"));
+    // Without layers, the planar routes against the tracks of all layers.
+    expectCheckerAgrees(aux, generator.solutionPath(),
+                        {"-twoD", "-maxRipIter", "3", "-noLayerAssign", "-labyrinth"},
+                        dir.file("gen.labyrinth.route"));
+}
+
+// A good route file of the bundled example split into its nets' blocks
+// (header, segments, "!"), for editing.
+struct RouteBlocks {
+    std::vector<std::vector<std::string>> nets;
+
+    explicit RouteBlocks(const std::string& text) {
+        std::istringstream in(text);
+        std::string line;
+        std::vector<std::string> block;
+        while (std::getline(in, line)) {
+            block.push_back(line);
+            if (line == "!") {
+                nets.push_back(block);
+                block.clear();
+            }
+        }
+    }
+    std::string text() const {
+        std::string all;
+        for (const auto& block : nets)
+            for (const std::string& line : block) all += line + "\n";
+        return all;
+    }
+};
+
+class BrokenRouteFile : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        inputtest::TempDir dir;
+        const TarvoRun run = runTarvo({tinyAux, "-plSol", tinyPl, "-o", dir.file("good")});
+        ASSERT_EQ(run.status, 0) << run.out;
+        good = new std::string(inputtest::readText(dir.file("good")));
+        TarvoParams params;
+        params.twoD = false;
+        params.threeD = true;
+        params.PLSolFile = tinyPl;
+        design = new Tarvo(params, cpuTime());
+        loadDesignForCheck(*design, tinyAux);
+    }
+    static void TearDownTestSuite() {
+        delete design;
+        delete good;
+    }
+    static RouteCheckReport check(const std::string& text) {
+        std::istringstream in(text);
+        return checkRouteFile(*design, in);
+    }
+    static std::string* good;
+    static Tarvo* design;
+};
+std::string* BrokenRouteFile::good = nullptr;
+Tarvo* BrokenRouteFile::design = nullptr;
+
+TEST_F(BrokenRouteFile, GoodFilePasses) {
+    const RouteCheckReport report = check(*good);
+    EXPECT_TRUE(report.valid) << report.fault;
+    EXPECT_EQ(report.netsWritten, 12u);
+    EXPECT_EQ(report.netsRequired, 12u);
+}
+
+// Net n0 comes first: its header is line 1 and its first segment, line 2, a
+// horizontal wire "(50,50,3)-(450,50,3)" on layer 3, the only layer with
+// horizontal tracks.
+TEST_F(BrokenRouteFile, EachFaultNamedWithItsLineAndNet) {
+    RouteBlocks original(*good);
+    ASSERT_EQ(original.nets.size(), 12u);
+    ASSERT_EQ(original.nets[0][1], "(50,50,3)-(450,50,3)");
+    ASSERT_EQ(original.nets[0][0], "n0 0 8");
+    struct Case {
+        const char* what;
+        void (*edit)(RouteBlocks&);
+        std::string fault;
+    };
+    const Case cases[] = {
+        {"missing net", [](RouteBlocks& b) { b.nets.pop_back(); },
+         ": net n11 (id 11) is missing"},
+        {"gap in a net",
+         [](RouteBlocks& b) {
+             b.nets[0].erase(b.nets[0].begin() + 1);
+             b.nets[0][0] = "n0 0 7";
+         },
+         "line 9, net n0: the segments do not join the pin gcell"},
+        {"diagonal segment", [](RouteBlocks& b) { b.nets[0][1] = "(50,50,3)-(450,150,3)"; },
+         "line 2, net n0: diagonal segment `(50,50,3)-(450,150,3)'"},
+        {"layer out of range", [](RouteBlocks& b) { b.nets[0][1] = "(50,50,4)-(450,50,4)"; },
+         "line 2, net n0: layer 4 is out of range (the design has layers 1 to 3)"},
+        {"layer without that direction", [](RouteBlocks& b) { b.nets[0][1] = "(50,50,2)-(450,50,2)"; },
+         "line 2, net n0: layer 2 has no horizontal edges"},
+        {"off a gcell centre", [](RouteBlocks& b) { b.nets[0][1] = "(55,50,3)-(450,50,3)"; },
+         "line 2, net n0: x = 55 is not the centre of a gcell column"},
+        {"unknown net", [](RouteBlocks& b) { b.nets[0][0] = "n0 5 8"; },
+         "line 1: no net `n0' has id 5"},
+        {"net twice", [](RouteBlocks& b) { b.nets.push_back(b.nets[0]); },
+         "net n0: the net appears twice (first at line 1)"},
+        {"more segments announced", [](RouteBlocks& b) { b.nets[0][0] = "n0 0 9"; },
+         "line 10, net n0: malformed segment `!'"},
+        {"file cut inside a net", [](RouteBlocks& b) { b.nets.back().resize(2); },
+         "net n11: the file ends inside the net"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RouteBlocks broken = original;
+        c.edit(broken);
+        const RouteCheckReport report = check(broken.text());
+        EXPECT_FALSE(report.valid);
+        EXPECT_NE(report.fault.find(c.fault), std::string::npos) << report.fault;
+    }
+}
+
+TEST(RouteCheckerProgram, ExitStatusAndVerdict) {
+    inputtest::TempDir dir;
+    const TarvoRun run = runTarvo({tinyAux, "-plSol", tinyPl, "-o", dir.file("good")});
+    ASSERT_EQ(run.status, 0) << run.out;
+    std::string out;
+    EXPECT_EQ(runChecker({tinyAux, "-plSol", tinyPl, dir.file("good")}, out), 0);
+    EXPECT_EQ(out.rfind("Tarvo-check: `" + dir.file("good") + "' is a valid route solution of `" +
+                            tinyAux + "' (with layers)\nnets written: 12 (12 span two or more gcells)\n",
+                        0),
+              0u)
+        << out;
+
+    RouteBlocks broken(inputtest::readText(dir.file("good")));
+    broken.nets[0][1] = "(50,50,3)-(450,150,3)";
+    dir.write("broken", broken.text());
+    EXPECT_EQ(runChecker({tinyAux, "-plSol", tinyPl, dir.file("broken")}, out), 1);
+    EXPECT_EQ(out, "Tarvo-check: `" + dir.file("broken") +
+                       "' is not a valid route solution: line 2, net n0: diagonal segment "
+                       "`(50,50,3)-(450,150,3)'\n");
+
+    EXPECT_EQ(runChecker({tinyAux, "-plSol", tinyPl, dir.file("absent")}, out), 1);
+    EXPECT_EQ(out, "Tarvo-check: cannot open `" + dir.file("absent") + "' for reading\n");
+    EXPECT_EQ(runChecker({tinyAux}, out), 1);
+    EXPECT_NE(out.find("usage: Tarvo-check <design.aux> [-plSol <placement>] <route file>"),
+              std::string::npos);
+}
+
+}  // namespace
