@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 #include "core/assertions.h"
 #include "steiner/rectilinear_mst.h"
@@ -26,8 +27,6 @@ namespace {
 
 const int maxDegree = 8;         // adjacency slots of a node
 const int windowNodeLimit = 24;  // nodes grown into one window at most
-const int searchNodeLimit = 64;  // nodes a substitution looks at around its node
-const int maxRounds = 2;
 
 Pt closestInBox(const Pt& p, const Pt& a, const Pt& b) {
     return Pt{std::clamp(p.x, std::min(a.x, b.x), std::max(a.x, b.x)),
@@ -51,19 +50,24 @@ struct Node {
 };
 
 // The tree being improved: nodes 0..n-1 are the net points, the others
-// Steiner points in reusable slots. A move that would give a node more than
-// maxDegree neighbours is skipped.
+// Steiner points in reusable slots (a tree whose Steiner points all have
+// three or more neighbours has at most n-2). A move that would give a node
+// more than maxDegree neighbours is skipped.
 class SteinerGraph {
 public:
     SteinerGraph(const std::vector<Pt>& points, const std::vector<TreeEdge>& edges);
+    SteinerGraph(const std::vector<Pt>& points, const std::vector<Pt>& steiner,
+                 const std::vector<TreeEdge>& edges);
 
     int slots() const { return int(node_.size()); }
     int netPoints() const { return n_; }
     bool alive(int v) const { return node_[v].degree > 0; }
     // Each returns whether it changed the tree.
-    bool substituteAt(int p);
+    bool substituteAt(int p, int searchLimit);
     bool improveWindow(int seed);
     int64_t write(GeneralTree& out) const;
+    // The nodes of the window last grown.
+    const std::vector<int>& lastWindow() const { return members_; }
 
 private:
     const int* neighbours(int v) const { return node_[v].adj; }
@@ -96,7 +100,16 @@ SteinerGraph::SteinerGraph(const std::vector<Pt>& points, const std::vector<Tree
     for (int s = slots() - 1; s >= n_; --s) freeSlots_.push_back(s);
     for (const TreeEdge& e : edges) link(e.a, e.b);
     members_.reserve(windowNodeLimit);
-    reached_.reserve(searchNodeLimit);
+}
+
+SteinerGraph::SteinerGraph(const std::vector<Pt>& points, const std::vector<Pt>& steiner,
+                           const std::vector<TreeEdge>& edges)
+    : n_(int(points.size())), node_(2 * points.size() + 16) {
+    for (int v = 0; v < n_; ++v) node_[v].pt = points[v];
+    for (size_t s = 0; s < steiner.size(); ++s) node_[n_ + s].pt = steiner[s];
+    for (int s = slots() - 1; s >= n_ + int(steiner.size()); --s) freeSlots_.push_back(s);
+    for (const TreeEdge& e : edges) link(e.a, e.b);
+    members_.reserve(windowNodeLimit);
 }
 
 void SteinerGraph::link(int a, int b) {
@@ -163,10 +176,10 @@ void SteinerGraph::join(int p, int x, int y, const Pt& at) {
     link(p, joint);
 }
 
-// Looks at the edges among the nodes nearest p in the tree: joining p to edge
+// Looks at the edges among the searchLimit nodes nearest p in the tree: joining p to edge
 // (x, y), x the end nearer p, closes a cycle through p's path to x, whose
 // longest edge then goes. Applies the best such move.
-bool SteinerGraph::substituteAt(int p) {
+bool SteinerGraph::substituteAt(int p, int searchLimit) {
     if (!fits(p, 2)) return false;
     ++stamp_;
     reached_.assign(1, p);
@@ -183,7 +196,7 @@ bool SteinerGraph::substituteAt(int p) {
         for (int i = 0; i < nx.degree; ++i) {
             const int y = nx.adj[i];
             if (y == nx.via) continue;
-            if (x != p) {
+            if (nx.longest > bestGain && x != p) {  // else no gain can beat the best
                 const Pt at = closestInBox(start.pt, nx.pt, node_[y].pt);
                 const int64_t gain = nx.longest - manhattan(start.pt, at);
                 if (gain > bestGain && fits(y, 1)) {
@@ -193,7 +206,7 @@ bool SteinerGraph::substituteAt(int p) {
                     bestAt = at;
                 }
             }
-            if (int(reached_.size()) == searchNodeLimit) continue;
+            if (int(reached_.size()) == searchLimit) continue;
             Node& ny = node_[y];
             const int64_t edge = length(x, y);
             ny.mark = stamp_;
@@ -419,6 +432,82 @@ int64_t spanningTreeOnly(const std::vector<Pt>& points, const std::vector<TreeEd
     return total;
 }
 
+// How hard to work: rounds of moves (a round with no change ends the work),
+// the nodes a substitution looks at, and whether a round seeds a window at
+// every net point or only at those in no window yet.
+struct Schedule {
+    int rounds;
+    int searchLimit;
+    bool spreadWindows;
+};
+
+// Nets up to this size get the thorough schedule; the tree spans them whole.
+const int midNetLimit = 40;
+const Schedule thorough{3, 2 * midNetLimit + 16, false};
+const Schedule quick{1, 16, true};
+
+void improve(SteinerGraph& graph, const Schedule& s) {
+    std::vector<char> covered(graph.netPoints());
+    for (int round = 0; round < s.rounds; ++round) {
+        bool changed = false;
+        for (int v = 0; v < graph.netPoints(); ++v) changed = graph.substituteAt(v, s.searchLimit) || changed;
+        std::fill(covered.begin(), covered.end(), 0);
+        for (int v = 0; v < graph.netPoints(); ++v) {
+            if (s.spreadWindows && covered[v]) continue;
+            changed = graph.improveWindow(v) || changed;
+            for (int u : graph.lastWindow())
+                if (u < graph.netPoints()) covered[u] = 1;
+        }
+        if (!changed) break;
+    }
+}
+
+// Shortest trees of a subset of the points; their Steiner points are appended.
+int64_t solvePart(const std::vector<Pt>& points, std::vector<int> part, std::vector<Pt>& steiner,
+                  std::vector<TreeEdge>& edges) {
+    std::sort(part.begin(), part.end(), [&](int a, int b) { return points[a] < points[b]; });
+    Pt pts[maxTableDegree];
+    for (size_t i = 0; i < part.size(); ++i) pts[i] = points[part[i]];
+    SmallTree t;
+    const int m = int(part.size()), n = int(points.size());
+    const int64_t length = shortestSmallTree(m, pts, t);
+    int id[maxSmallNodes];
+    for (int i = 0; i < t.nodes; ++i) {
+        id[i] = i < m ? part[i] : n + int(steiner.size());
+        if (i >= m) steiner.push_back(t.pt[i]);
+    }
+    for (int i = 0; i < t.nodes; ++i)
+        if (i != t.root) edges.push_back(TreeEdge{id[i], id[t.parent[i]]});
+    return length;
+}
+
+// Nets of 10 to 17 points split at one point into two nets of at most nine,
+// by x or by y order, each solved exactly: the best such split.
+void bestSplit(const std::vector<Pt>& points, std::vector<Pt>& steiner, std::vector<TreeEdge>& edges) {
+    const int n = int(points.size());
+    int64_t best = std::numeric_limits<int64_t>::max();
+    for (int axis = 0; axis < 2; ++axis) {
+        std::vector<int> order(n);
+        for (int i = 0; i < n; ++i) order[i] = i;
+        std::sort(order.begin(), order.end(), [&](int a, int b) {
+            const Pt &p = points[a], &q = points[b];
+            return axis == 0 ? p < q : (p.y != q.y ? p.y < q.y : p.x < q.x);
+        });
+        for (int at = n - maxTableDegree; at < maxTableDegree; ++at) {
+            std::vector<Pt> s;
+            std::vector<TreeEdge> e;
+            const int64_t length =
+                solvePart(points, std::vector<int>(order.begin(), order.begin() + at + 1), s, e) +
+                solvePart(points, std::vector<int>(order.begin() + at, order.end()), s, e);
+            if (length < best) {
+                best = length;
+                steiner = s;
+                edges = e;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 int64_t shortTreeOfLargeNet(const std::vector<Pt>& points, GeneralTree& tree) {
@@ -427,16 +516,25 @@ int64_t shortTreeOfLargeNet(const std::vector<Pt>& points, GeneralTree& tree) {
     for (const TreeEdge& e : edges)
         if (++degree[e.a] > maxDegree || ++degree[e.b] > maxDegree)
             return spanningTreeOnly(points, edges, tree);
+    const int n = int(points.size());
+    const Schedule& schedule = n < midNetLimit ? thorough : quick;
     SteinerGraph graph(points, edges);
-    for (int round = 0; round < maxRounds; ++round) {
-        bool changed = false;
-        for (int v = 0; v < graph.netPoints(); ++v)
-            if (graph.substituteAt(v)) changed = true;
-        for (int v = 0; v < graph.netPoints(); ++v)
-            if (graph.improveWindow(v)) changed = true;
-        if (!changed) break;
+    improve(graph, schedule);
+    int64_t length = graph.write(tree);
+    if (n <= 2 * maxTableDegree - 1) {  // a second start: the best split
+        std::vector<Pt> steiner;
+        std::vector<TreeEdge> splitEdges;
+        bestSplit(points, steiner, splitEdges);
+        SteinerGraph other(points, steiner, splitEdges);
+        improve(other, schedule);
+        GeneralTree otherTree;
+        const int64_t otherLength = other.write(otherTree);
+        if (otherLength < length) {
+            tree = std::move(otherTree);
+            length = otherLength;
+        }
     }
-    return graph.write(tree);
+    return length;
 }
 
 }  // namespace steiner
