@@ -480,11 +480,11 @@ public:
     // Each subsystem adds the private helpers it needs in its own block below.
 
     // [input helpers]
-    // Open-addressing index of node names, so that the readers look up
-    // millions of names without walking the ordered map. A name's first
-    // bytes are copied into its slot, so that a look-up of a short name reads
-    // one slot and no node. It agrees with nodeNameToIdx (the last node of a
-    // name wins) and is dropped when parsing ends.
+    // Open-addressing index of node names, so that the readers and the pin
+    // table look up millions of names without walking the ordered map. A
+    // name's first bytes are copied into its slot, so that a look-up of a
+    // short name reads one slot and no node. It agrees with nodeNameToIdx
+    // (the last node of a name wins) and is kept for the whole run.
     struct alignas(16) NodeNameSlot {  // four to a cache line
         IdType node;     // noId when the slot is empty
         uint8_t length;  // name length, at most longNodeName

@@ -141,8 +141,6 @@ void Tarvo::parseInput(const std::string& auxFilename) {
     if (!netsFile.empty()) checkPinNodes(netsFile);
     checkBlockageShapes(routeFile);
     checkGridCoversDie(*this, routeFile);
-    std::vector<NodeNameSlot>().swap(nodeNameSlots);  // only needed while reading
-    indexedNodes = 0;
 }
 
 // Each pin's slot is fetched a few pins ahead of its look-up, so that the

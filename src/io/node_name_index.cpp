@@ -1,6 +1,6 @@
-// Name look-ups while reading. The ordered map nodeNameToIdx is what the rest
-// of the router uses; the readers look names up millions of times, so they
-// use a flat open-addressing table over the node names instead.
+// Node-name look-ups. The readers and the pin table look names up millions
+// of times, so they use a flat open-addressing table over the node names,
+// kept for the whole run, rather than the ordered map nodeNameToIdx.
 
 #include <algorithm>
 #include <cstring>

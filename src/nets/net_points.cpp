@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 #include <string_view>
-#include <functional>
 #include <map>
 
 #include "Tarvo.h"
@@ -23,54 +22,20 @@ LenType clampToGrid(double v, LenType start, uint64_t span) {
     return static_cast<LenType>(v);
 }
 
-// Node names hashed once into one flat open-addressing table: far cheaper
-// than a tree walk or a node-based hash map per pin. The names stay in the map.
-class NodeNameTable {
-public:
-    explicit NodeNameTable(const std::map<std::string, IdType>& names) {
-        size_t size = 2;
-        while (size < 2 * names.size()) size *= 2;
-        slots.resize(size);
-        mask = size - 1;
-        for (const auto& entry : names) {
-            const size_t hash = std::hash<std::string_view>()(entry.first);
-            size_t i = hash & mask;
-            while (slots[i].name) i = (i + 1) & mask;
-            slots[i] = {uint32_t(hash >> 32), entry.second, &entry.first};
-        }
-    }
-    // noId when no node has the name.
-    IdType find(std::string_view name) const {
-        const size_t hash = std::hash<std::string_view>()(name);
-        for (size_t i = hash & mask; slots[i].name; i = (i + 1) & mask)
-            if (slots[i].tag == uint32_t(hash >> 32) && *slots[i].name == name) return slots[i].node;
-        return noId;
-    }
-
-private:
-    struct Slot {
-        uint32_t tag = 0;  // high hash bits, to skip most string comparisons
-        IdType node = noId;
-        const std::string* name = nullptr;
-    };
-    std::vector<Slot> slots;
-    size_t mask = 0;
-};
-
 }  // namespace
 
 void Tarvo::indexPins() {
     if (pinStart.empty()) pinStart.push_back(0);
     const IdType indexed = IdType(pinStart.size() - 1);
     if (indexed == nets.size()) return;
-    const NodeNameTable nodeIndex(nodeNameToIdx);
+    indexNodeNames();  // current already, unless nodes were added without a reader
     size_t pins = pinNodes.size();
     for (IdType netId = indexed; netId < nets.size(); ++netId) pins += nets[netId].pins.size();
     pinNodes.reserve(pins);
     pinStart.reserve(nets.size() + 1);
     for (IdType netId = indexed; netId < nets.size(); ++netId) {
         for (const Pin& pin : nets[netId].pins) {
-            const IdType node = nodeIndex.find(pin.nodeName);
+            const IdType node = findNode(pin.nodeName);
             TARVO_ASSERT(node != noId);
             pinNodes.push_back(node);
         }
