@@ -5,6 +5,7 @@
 // ends: a straight wire and a via stack each become one segment, written in
 // the order of their first edge ids.
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <vector>
@@ -32,14 +33,18 @@ public:
         for (IdType x = 0; x < r.xTiles; ++x) columnCentre.push_back(r.xToAbsVal(CoordType(x)) + r.tileWidth / 2);
         for (IdType y = 0; y < r.yTiles; ++y) rowCentre.push_back(r.yToAbsVal(CoordType(y)) + r.tileHeight / 2);
     }
+    ~RouteWriter();
+    RouteWriter(const RouteWriter&) = delete;
+    RouteWriter& operator=(const RouteWriter&) = delete;
     void writeNet(IdType netId);
 
 private:
     bool written(IdType netId) const;
-    IdType sameTypeEdge(IdType e, bool next) const;
     void cutRuns(const Net& theNet);
+    void joinViaStacks();
     void writeEnd(const Point& p);
-    void reportLayerZero(IdType netId, const Point& a, const Point& b) const;
+    bool layerZeroHasTracks(const Point& a, const Point& b) const;
+    void reportLayerZero(IdType netId, const Point& a, const Point& b);
     [[noreturn]] void noEdges(IdType netId) const;
     Point gcellOf(IdType tile) const {
         return Point(CoordType(tile % r.xTiles), CoordType(tile / r.xTiles % r.yTiles),
@@ -50,7 +55,16 @@ private:
     TextChunks out;
     const bool layered;
     std::vector<LenType> columnCentre, rowCentre;
-    std::vector<std::pair<IdType, IdType>> runs;  // first and last tile of each segment
+    struct Run {
+        IdType firstEdge, first, last;  // its first edge, its first and last tiles
+    };
+    struct Via {
+        IdType gcell, layer, edge, tile1, tile2;
+    };
+    std::vector<Run> runs;
+    std::vector<Via> vias;  // the net's via edges, to be joined into stacks
+    static const uint64_t layerZeroShown = 10;
+    uint64_t layerZeroRuns = 0;
 };
 
 // Whether the net goes to the file: only routed nets whose points span two
@@ -64,42 +78,47 @@ bool RouteWriter::written(IdType netId) const {
     return !(theNet.hashedSegments.empty() && inOneGcell(theNet.points));
 }
 
-// The edge of the same type as `e` that leaves the tile `e` ends on (next)
-// or that ends on the tile `e` leaves (previous); noId when there is none.
-IdType RouteWriter::sameTypeEdge(IdType e, bool next) const {
-    const Edge& edge = r.edges[e];
-    const IdType tile = next ? edge.tile2 : edge.tile1;
-    const Point p = gcellOf(tile);
-    const auto& layer = r.tiles;
-    switch (r.edgeTypes[e]) {
-    case HORIZ:
-        return next ? layer[p.z][p.y][p.x].incX : p.x > 0 ? layer[p.z][p.y][p.x - 1].incX : noId;
-    case VERT:
-        return next ? layer[p.z][p.y][p.x].incY : p.y > 0 ? layer[p.z][p.y - 1][p.x].incY : noId;
-    case VIA:
-        return next ? layer[p.z][p.y][p.x].incZ : p.z > 0 ? layer[p.z - 1][p.y][p.x].incZ : noId;
-    default:
-        return noId;
-    }
-}
-
-// A run starts at every edge whose same-type predecessor the net does not
-// use, and follows the net's edges from there. Via ids of one stack are far
-// apart (vias are numbered layer by layer), so runs follow the links rather
-// than the order of the ids.
+// Planar runs follow the edge ids: the edges of a straight wire have
+// consecutive ids. The vias of one stack do not (vias are numbered layer by
+// layer), so they are sorted by gcell and layer first, then joined; all via
+// ids follow the planar ones, and their runs are put in order of their first
+// edge id after the planar runs.
 void RouteWriter::cutRuns(const Net& theNet) {
     runs.clear();
-    const SegmentHash& own = theNet.hashedSegments;
-    for (const auto& entry : own) {
-        IdType e = entry.first;
-        const IdType previous = sameTypeEdge(e, false);
-        if (previous != noId && own.contains(previous)) continue;
-        const IdType first = r.edges[e].tile1;
-        for (IdType next = sameTypeEdge(e, true); next != noId && own.contains(next);
-             next = sameTypeEdge(e, true))
-            e = next;
-        runs.emplace_back(first, r.edges[e].tile2);
+    vias.clear();
+    const auto begin = theNet.hashedSegments.begin(), end = theNet.hashedSegments.end();
+    IdType last = noId;
+    for (auto it = begin; it != end; ++it) {
+        if (end - it > 8) __builtin_prefetch(&r.edges[(it + 8)->first]);
+        const IdType e = it->first;
+        const Edge& edge = r.edges[e];
+        if (r.edgeTypes[e] == VIA) {
+            vias.push_back({edge.tile1 % r.xyTiles, edge.tile1 / r.xyTiles, e, edge.tile1, edge.tile2});
+            continue;
+        }
+        if (last != noId && r.edgeTypes[e] == r.edgeTypes[last] && edge.tile1 == runs.back().last)
+            runs.back().last = edge.tile2;
+        else
+            runs.push_back({e, edge.tile1, edge.tile2});
+        last = e;
     }
+    joinViaStacks();
+}
+
+void RouteWriter::joinViaStacks() {
+    if (vias.empty()) return;
+    std::sort(vias.begin(), vias.end(), [](const Via& a, const Via& b) {
+        return a.gcell != b.gcell ? a.gcell < b.gcell : a.layer < b.layer;
+    });
+    const size_t planarRuns = runs.size();
+    for (size_t k = 0; k < vias.size(); ++k) {
+        if (k > 0 && vias[k].tile1 == runs.back().last && runs.size() > planarRuns)
+            runs.back().last = vias[k].tile2;
+        else
+            runs.push_back({vias[k].edge, vias[k].tile1, vias[k].tile2});
+    }
+    std::sort(runs.begin() + planarRuns, runs.end(),
+              [](const Run& a, const Run& b) { return a.firstEdge < b.firstEdge; });
 }
 
 void RouteWriter::writeEnd(const Point& p) {
@@ -124,8 +143,8 @@ void RouteWriter::writeNet(IdType netId) {
     out << std::string_view(theNet.name) << ' ' << r.netIds[netId] << ' ' << uint64_t(runs.size())
         << '\n';
     for (const auto& run : runs) {
-        const Point a = gcellOf(run.first), b = gcellOf(run.second);
-        if (layered && a.z == 0 && b.z == 0) reportLayerZero(netId, a, b);
+        const Point a = gcellOf(run.first), b = gcellOf(run.last);
+        if (layered && a.z == 0 && b.z == 0 && !layerZeroHasTracks(a, b)) reportLayerZero(netId, a, b);
         writeEnd(a);
         out << '-';
         writeEnd(b);
@@ -135,13 +154,27 @@ void RouteWriter::writeNet(IdType netId) {
     out.endRecord();
 }
 
-// A planar run on the lowest layer, which in most designs holds no routing
-// (a flattened run whose layers were not assigned): reported, then written
-// as it is, so that the net stays in the file.
-void RouteWriter::reportLayerZero(IdType netId, const Point& a, const Point& b) const {
+// Whether the design's lowest layer has tracks in the run's direction; a
+// run there is then an ordinary wire.
+bool RouteWriter::layerZeroHasTracks(const Point& a, const Point& b) const {
+    return a.y == b.y ? r.horizCaps[0] != 0 : r.vertCaps[0] != 0;
+}
+
+// A planar run on a lowest layer without tracks in its direction (a
+// flattened route whose layers were not assigned) is reported, then written
+// as it is, so that the net stays in the file. After the first few, such
+// runs are only counted, and the count is reported at the end.
+void RouteWriter::reportLayerZero(IdType netId, const Point& a, const Point& b) {
+    if (++layerZeroRuns > layerZeroShown) return;
     std::cerr << "net " << r.nets[netId].name << " (index " << netId
               << ") has a planar segment on layer 0: " << a.x << "," << a.y << "," << a.z << " --> "
-              << b.x << "," << b.y << "," << b.z << std::endl;
+              << b.x << "," << b.y << "," << b.z << "\n";
+}
+
+RouteWriter::~RouteWriter() {
+    if (layerZeroRuns > layerZeroShown)
+        std::cerr << layerZeroRuns << " planar segments on layer 0 in all, the first "
+                  << layerZeroShown << " shown" << "\n";
 }
 
 void RouteWriter::noEdges(IdType netId) const {

@@ -24,9 +24,6 @@ struct FlatLinks {
     std::vector<IdType> incX, incY, incZ;
 
     void build(const TileGrid& grid) {
-        incX.clear();
-        incY.clear();
-        incZ.clear();
         for (const auto& layer : grid)
             for (const auto& row : layer)
                 for (const Tile& t : row) {
@@ -37,18 +34,54 @@ struct FlatLinks {
     }
 };
 
+// The layered grid's links gcell by gcell, all layers of a gcell side by
+// side: a layer choice reads every layer of one gcell, one or two cache
+// lines instead of a line per layer.
+struct LayeredLinks {
+    struct Links {
+        IdType incX, incY, incZ;
+    };
+    std::vector<Links> links;  // [gcell * layers + z]
+    IdType layers = 0;
+
+    void build(const TileGrid& grid, IdType xTiles, IdType yTiles) {
+        layers = IdType(grid.size());
+        links.resize(size_t(xTiles) * yTiles * layers);
+        for (IdType z = 0; z < layers; ++z)
+            for (IdType y = 0; y < yTiles; ++y)
+                for (IdType x = 0; x < xTiles; ++x) {
+                    const Tile& t = grid[z][y][x];
+                    links[(size_t(y) * xTiles + x) * layers + z] = {t.incX, t.incY, t.incZ};
+                }
+    }
+    const Links& at(IdType gcell, IdType z) const { return links[size_t(gcell) * layers + z]; }
+};
+
+// Usage and capacity of a layered edge side by side: one read per candidate.
+struct EdgeLoad {
+    CapType usage, capacity;
+};
+
 class LayerAssigner {
 public:
     explicit LayerAssigner(Tarvo& r)
         : r(r), plane(r.xTiles * r.yTiles), layers(CoordType(r.fulltiles.size())),
-          usages(r.fulledges.size(), 0), gcellStamp(plane, 0), gcellIndex(plane, 0) {
+          gcellStamp(plane, 0), gcellIndex(plane, 0) {
         routing.build(r.tiles);
-        layered.build(r.fulltiles);
+        layered.build(r.fulltiles, r.xTiles, r.yTiles);
+        candidates.resize(layers);
+        missingVias.assign(layers + 1u, 0);
+        loads.resize(r.fulledges.size());
+        for (IdType e = 0; e < loads.size(); ++e) loads[e] = {0, r.fulledgeCaps[e]};
     }
 
     void assign(SubNetIdType id);
 
-    std::vector<CapType> takeUsages() { return std::move(usages); }
+    std::vector<CapType> usages() const {
+        std::vector<CapType> result(loads.size());
+        for (IdType e = 0; e < loads.size(); ++e) result[e] = loads[e].usage;
+        return result;
+    }
     uint64_t segmentsSaved = 0;
 
 private:
@@ -59,6 +92,12 @@ private:
     void walkRoute(const Point& p1, const Point& p2);
     void keepSimple(IdType gcell);
     void layerWalk(bool backward, std::vector<IdType>& out) const;
+    IdType planarEdge(IdType gcell, Direction d, CoordType z) const {
+        return d == PlusX    ? layered.at(gcell, z).incX
+               : d == MinusX ? layered.at(gcell - 1, z).incX
+               : d == PlusY  ? layered.at(gcell, z).incY
+                             : layered.at(gcell - r.xTiles, z).incY;
+    }
     CoordType chooseLayer(IdType gcell, Direction d, CoordType a) const;
     void appendVias(IdType gcell, CoordType from, CoordType to, std::vector<IdType>& out) const;
     void commit(SubNetIdType id, const std::vector<IdType>& segments);
@@ -67,8 +106,9 @@ private:
     const IdType plane;
     const CoordType layers;
     const Net* net = nullptr;
-    FlatLinks routing, layered;
-    std::vector<CapType> usages;  // per layered edge, nets committed so far
+    FlatLinks routing;
+    LayeredLinks layered;
+    std::vector<EdgeLoad> loads;  // per layered edge: nets committed so far, tracks
     // The subnet being walked: its routing edges (sorted) with a taken mark
     // each, the tiles of the walk, and the gcells it passes without a loop.
     std::vector<IdType> path;
@@ -78,6 +118,9 @@ private:
     std::vector<uint32_t> gcellStamp, gcellIndex;
     uint32_t stamp = 0;
     std::vector<IdType> forward, backward;
+    // Scratch of a layer choice, one entry per layer (and one more).
+    mutable std::vector<IdType> candidates;
+    mutable std::vector<unsigned> missingVias;
 };
 
 // Marks a routing edge of the subnet as walked; false when it is not the
@@ -161,26 +204,31 @@ void LayerAssigner::keepSimple(IdType gcell) {
 void LayerAssigner::appendVias(IdType gcell, CoordType from, CoordType to,
                                std::vector<IdType>& out) const {
     for (CoordType k = std::min(from, to); k < std::max(from, to); ++k)
-        out.push_back(layered.incZ[gcell + k * plane]);
+        out.push_back(layered.at(gcell, k).incZ);
 }
 
 CoordType LayerAssigner::chooseLayer(IdType gcell, Direction d, CoordType a) const {
     const SegmentHash& own = net->hashedSegments;
+    // The candidates' loads are asked for together, and the net's vias at
+    // the gcell looked up once: missing[k] counts those from layer 0 to k
+    // that the net does not hold yet.
+    IdType* candidate = candidates.data();
+    unsigned* missing = missingVias.data();
+    for (CoordType j = 0; j < layers; ++j) {
+        candidate[j] = planarEdge(gcell, d, j);
+        if (candidate[j] != noId) __builtin_prefetch(&loads[candidate[j]]);
+        if (j + 1 < layers)
+            missing[j + 1] = missing[j] + !own.contains(layered.at(gcell, j).incZ);
+    }
     CoordType bestLayer = 0xFFFF;
     unsigned bestVias = std::numeric_limits<unsigned>::max();
     double bestOverflow = std::numeric_limits<double>::max();
     for (CoordType j = 0; j < layers; ++j) {
-        const IdType tile = gcell + j * plane;
-        const IdType e = d == PlusX    ? layered.incX[tile]
-                         : d == MinusX ? layered.incX[tile - 1]
-                         : d == PlusY  ? layered.incY[tile]
-                                       : layered.incY[tile - r.xTiles];
+        const IdType e = candidate[j];
         if (e == noId) continue;
-        unsigned neededVias = 0;
-        for (CoordType k = std::min(j, a); k < std::max(j, a); ++k)
-            if (!own.contains(layered.incZ[gcell + k * plane])) ++neededVias;
+        const unsigned neededVias = missing[std::max(j, a)] - missing[std::min(j, a)];
         const double overflow =
-            own.contains(e) ? -1.0 : std::max(1.0 + usages[e] - r.fulledgeCaps[e], 0.0);
+            own.contains(e) ? -1.0 : std::max(1.0 + loads[e].usage - loads[e].capacity, 0.0);
         if (overflow < bestOverflow || (overflow == bestOverflow && neededVias < bestVias)) {
             bestLayer = j;
             bestOverflow = overflow;
@@ -210,11 +258,7 @@ void LayerAssigner::layerWalk(bool backward, std::vector<IdType>& out) const {
         const Direction d = directionOf(from, to, r.xTiles);
         const CoordType best = chooseLayer(from, d, a);
         appendVias(from, a, best, out);
-        const IdType tile = from + best * plane;
-        out.push_back(d == PlusX    ? layered.incX[tile]
-                      : d == MinusX ? layered.incX[tile - 1]
-                      : d == PlusY  ? layered.incY[tile]
-                                    : layered.incY[tile - r.xTiles]);
+        out.push_back(planarEdge(from, d, best));
         a = best;
     }
     appendVias(backward ? gcells.front() : gcells.back(), 0, a, out);
@@ -227,9 +271,16 @@ void LayerAssigner::layerWalk(bool backward, std::vector<IdType>& out) const {
 void LayerAssigner::commit(SubNetIdType id, const std::vector<IdType>& segments) {
     Net& theNet = r.nets[id.netId];
     theNet.subnets[id.subId].segments.assign(segments.begin(), segments.end());
-    for (IdType e : segments) {
+    // The edge records lie anywhere in a large array, their user lists
+    // anywhere in memory: both are asked for a few edges ahead.
+    const size_t count = segments.size();
+    for (size_t k = 0; k < count && k < 8; ++k) __builtin_prefetch(&r.fulledges[segments[k]]);
+    for (size_t k = 0; k < count; ++k) {
+        if (k + 8 < count) __builtin_prefetch(&r.fulledges[segments[k + 8]]);
+        if (k + 4 < count) __builtin_prefetch(r.fulledges[segments[k + 4]].subnets.data());
+        const IdType e = segments[k];
         if (!theNet.hashedSegments.contains(e)) {
-            ++usages[e];
+            ++loads[e].usage;
             if (r.fulledgeTypes[e] == VIA) {
                 ++r.numVias[id.netId];
                 ++r.totalVias;
@@ -367,7 +418,7 @@ void Tarvo::doLayerAssignment2(bool force) {
     }
 
     std::cout << "updating some counters" << std::endl;
-    std::vector<CapType> layeredUsages = assigner.takeUsages();
+    std::vector<CapType> layeredUsages = assigner.usages();
     totalOverflow = overfullEdges = 0;
     for (IdType e = 0; e < layeredUsages.size(); ++e) {
         if (layeredUsages[e] <= fulledgeCaps[e]) continue;

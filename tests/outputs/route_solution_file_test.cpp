@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 
@@ -108,11 +109,14 @@ TEST(RouteSolutionFile, LabyrinthFormWhole) {
               "!\n");
 }
 
-// Without layer assignment a flattened route lies on layer 0, which the
-// layered form cannot tell from a real layer-0 wire: each such segment is
-// reported, and the net is written as it is.
+// Without layer assignment a flattened route lies on layer 0. Where the
+// design's layer 0 has no tracks in a run's direction the run is reported,
+// and the net is written as it is; a run along layer 0's tracks is an
+// ordinary wire.
 TEST(RouteSolutionFile, PlanarRunOnLayerZeroReportedAndWritten) {
-    auto router = makeRouter(LayerSetup());
+    LayerSetup setup;
+    setup.horizCaps = {4, 0, 4, 0, 4};
+    auto router = makeRouter(setup);
     Tarvo& r = *router;
     const IdType n = addNet(r, {Point(0, 1, 0), Point(2, 2, 0)}, {{0, 1}});
     layRoute(r, SubNetIdType(n, 0), {Point(0, 1, 0), Point(1, 1, 0), Point(2, 1, 0), Point(2, 2, 0)});
@@ -121,9 +125,33 @@ TEST(RouteSolutionFile, PlanarRunOnLayerZeroReportedAndWritten) {
     CerrCapture err;
     text = writeRoutes(r, printed);
     EXPECT_EQ(text, "n0 0 2\n(5,15,1)-(25,15,1)\n(25,15,1)-(25,25,1)\n!\n");
-    EXPECT_EQ(err.text(),
-              "net n0 (index 0) has a planar segment on layer 0: 0,1,0 --> 2,1,0\n"
-              "net n0 (index 0) has a planar segment on layer 0: 2,1,0 --> 2,2,0\n");
+    EXPECT_EQ(err.text(), "net n0 (index 0) has a planar segment on layer 0: 2,1,0 --> 2,2,0\n");
+}
+
+// A flattened staircase of twelve one-gcell runs: the first ten are
+// reported one by one, the rest only in the count.
+TEST(RouteSolutionFile, ManyRunsOnLayerZeroReportedFirstTenThenCounted) {
+    LayerSetup setup;
+    setup.xTiles = setup.yTiles = 7;
+    auto router = makeRouter(setup);
+    Tarvo& r = *router;
+    std::vector<Point> stairs = {Point(0, 0, 0)};
+    for (CoordType k = 1; k <= 6; ++k) {
+        stairs.emplace_back(k, k - 1, 0);
+        stairs.emplace_back(k, k, 0);
+    }
+    const IdType n = addNet(r, {stairs.front(), stairs.back()}, {{0, 1}});
+    layRoute(r, SubNetIdType(n, 0), stairs);
+    finishDesign(r);
+    std::string printed;
+    CerrCapture err;
+    const std::string text = writeRoutes(r, printed);
+    EXPECT_EQ(text.substr(0, 8), "n0 0 12\n");
+    const std::string reports = err.text();
+    EXPECT_EQ(std::count(reports.begin(), reports.end(), '\n'), 11);
+    EXPECT_NE(reports.find("\n12 planar segments on layer 0 in all, the first 10 shown\n"),
+              std::string::npos)
+        << reports;
 }
 
 TEST(RouteSolutionFile, UnopenableFileReportedAndNothingWritten) {
