@@ -19,8 +19,12 @@ asan:
 	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVO_SANITIZE=ON
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 
+# Routes the example, writes its route solution and congestion picture, and
+# checks the route file with the independent checker.
 run: release
-	./$(RELEASE_DIR)/Tarvo $(EXAMPLE)/tiny.aux -plSol $(EXAMPLE)/tiny.pl -o build/tiny.route.out
+	./$(RELEASE_DIR)/Tarvo $(EXAMPLE)/tiny.aux -plSol $(EXAMPLE)/tiny.pl -o build/tiny.route.out \
+		-plot build/tiny
+	./$(RELEASE_DIR)/Tarvo-check $(EXAMPLE)/tiny.aux -plSol $(EXAMPLE)/tiny.pl build/tiny.route.out
 
 test-release: release
 	(cd $(RELEASE_DIR) && ctest --output-on-failure -j $(JOBS))
