@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "steiner/hanan_grid_exact.h"
 #include "steiner/steiner_tree.h"
 
 namespace {
@@ -103,10 +104,50 @@ TEST(SteinerTree, KnownOptimalLengths) {
         {"corners of a square", {{0, 0}, {0, 4}, {4, 0}, {4, 4}}, 12},
         {"T shape", {{0, 0}, {8, 0}, {4, 5}}, 13},
         {"negative coordinates", {{-3, -3}, {3, -3}, {0, 2}}, 11},
+        {"collinear, vertical and unordered", {{5, 9}, {5, -2}, {5, 4}, {5, 0}, {5, 7}, {5, 1}}, 11},
+        {"all in one spot, nine times", std::vector<Terminal>(9, Terminal{3, -4}), 0},
+        {"two spots, each repeated", {{0, 0}, {4, 3}, {0, 0}, {4, 3}, {4, 3}, {0, 0}}, 7},
+        // A cross with its centre given: four arms.
+        {"cross with centre", {{5, 5}, {5, 0}, {0, 5}, {10, 5}, {5, 10}}, 20},
+        // Points on a monotone staircase: its bounding box half perimeter.
+        {"staircase", {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 8}}, 16},
+        {"staircase of unequal steps", {{0, 9}, {2, 7}, {3, 6}, {7, 2}, {9, 0}}, 18},
+        // Two rows of three: a spanning tree takes 22, the shortest tree
+        // runs along both rows and joins them once.
+        {"zigzag", {{0, 0}, {2, 4}, {4, 0}, {6, 4}, {8, 0}, {10, 4}}, 20},
+        // The centre lies on the crossbar of the square's H.
+        {"corners of a square and its centre", {{0, 0}, {0, 4}, {4, 0}, {4, 4}, {2, 2}}, 12},
+        {"nine points of a 3 by 3 grid", {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}, {2, 0}, {2, 1}, {2, 2}}, 8},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(lengthOf(c.terminals), c.length);
+        std::vector<steiner::Pt> points;
+        for (const Terminal& t : c.terminals) points.push_back(steiner::Pt{t.x, t.y});
+        EXPECT_EQ(steiner::exactSteinerLength(points), c.length) << "reference";
+    }
+}
+
+// Random nets of up to nine points, repeated and aligned points common, against
+// the Dreyfus-Wagner optimum on the Hanan grid.
+TEST(SteinerTree, NetsOfUpToNinePointsAreShortest) {
+    std::mt19937 rng(17);
+    for (int d = 2; d <= 11; ++d) {
+        for (int trial = 0; trial < 40; ++trial) {
+            const int side = trial % 4 == 0 ? 3 : trial % 4 == 1 ? 8 : 1000;
+            std::uniform_int_distribution<int> coord(-side, side);
+            std::vector<Terminal> t(d);
+            std::vector<steiner::Pt> points;
+            for (Terminal& p : t) {
+                p = {coord(rng), coord(rng)};
+                points.push_back(steiner::Pt{p.x, p.y});
+            }
+            std::vector<steiner::Pt> distinct = points;
+            std::sort(distinct.begin(), distinct.end());
+            distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+            if (distinct.size() > 9) continue;  // beyond the exact range
+            EXPECT_EQ(lengthOf(t), steiner::exactSteinerLength(points)) << "d " << d << " trial " << trial;
+        }
     }
 }
 
