@@ -95,12 +95,7 @@ private:
 };
 
 SteinerGraph::SteinerGraph(const std::vector<Pt>& points, const std::vector<TreeEdge>& edges)
-    : n_(int(points.size())), node_(2 * points.size() + 16) {
-    for (int v = 0; v < n_; ++v) node_[v].pt = points[v];
-    for (int s = slots() - 1; s >= n_; --s) freeSlots_.push_back(s);
-    for (const TreeEdge& e : edges) link(e.a, e.b);
-    members_.reserve(windowNodeLimit);
-}
+    : SteinerGraph(points, {}, edges) {}
 
 SteinerGraph::SteinerGraph(const std::vector<Pt>& points, const std::vector<Pt>& steiner,
                            const std::vector<TreeEdge>& edges)
@@ -441,10 +436,11 @@ struct Schedule {
     bool spreadWindows;
 };
 
-// Nets up to this size get the thorough schedule; the tree spans them whole.
+// Nets below this size get the thorough schedule, whose substitutions see the
+// whole tree (at most 2n+16 node slots); larger ones a quick round.
 const int midNetLimit = 40;
 const Schedule thorough{3, 2 * midNetLimit + 16, false};
-const Schedule quick{1, 16, true};
+const Schedule quick{1, 10, true};
 
 void improve(SteinerGraph& graph, const Schedule& s) {
     std::vector<char> covered(graph.netPoints());
