@@ -285,6 +285,20 @@ private:
     const Tarvo& router;
 };
 
+// What a path search may do, named where it is asked for. For the maze
+// search the rectangle is the area searched; for the routing of a subnet it
+// is what the bounded attempt adds to the subnet's own box
+// (Tarvo::noExtraBox adds nothing).
+struct SearchRequest {
+    Point botleft, topright;
+    bool allowOverflow = true;  // edges may be filled beyond capacity
+    bool bboxConstrain = true;  // a subnet is first searched within its box
+    bool forceEpsilon = true;   // the net's own edges cost epsilon from one source
+    bool useUnsafeLB = false;   // the lower bound from the cheapest edges of prevPath
+    CostType maxCost = std::numeric_limits<CostType>::max();  // limit of a bounded search
+    const std::vector<IdType>* prevPath = nullptr;            // the route being replaced
+};
+
 // ---------------------------------------------------------------------------
 // Process helpers (core/process.cpp)
 // ---------------------------------------------------------------------------
@@ -424,11 +438,9 @@ public:
     void ripUpNet(SubNetIdType subNetId, const std::set<SubNetIdType>& subNetsLeft);
 
     // --- Routing (search/, route/) --------------------------------------------
-    CostType routeMazeConstrain(SubNetIdType SubNetId, Point one, Point two, Point botleft,
-                                Point topright, bool allowOverflow, bool forceEpsilon,
-                                const CostFunction& f, CostType maxCost, std::vector<IdType>& path,
-                                RouteShape& pathShape, bool useUnsafeLB,
-                                const std::vector<IdType>& prevPath);
+    CostType routeMazeConstrain(SubNetIdType SubNetId, Point one, Point two,
+                                const SearchRequest& request, const CostFunction& f,
+                                std::vector<IdType>& path, RouteShape& pathShape);
     IdType buildReversePath(IdType endTile, std::vector<IdType>& path, unsigned& hSegs,
                             unsigned& vSegs, unsigned& vias, unsigned& bends) const;
     bool tracePath(IdType netId, IdType startTile, IdType endTile, CostType& pathCost,
@@ -436,13 +448,17 @@ public:
                    unsigned& bends);
     void doConstrainedDFS(IdType startTile, const Net& theNet, Point botleft, Point topright,
                           std::vector<IdType>& contained) const;
-    CostType routeSubNet(SubNetIdType subNetId, Point botleft, Point topright, bool allowOverflow,
-                         bool bboxConstrain, bool forceEpsilon, const CostFunction& f,
-                         CostType maxCost, bool useUnsafeLB, const std::vector<IdType>& prevPath);
+    CostType routeSubNet(SubNetIdType subNetId, const SearchRequest& request,
+                         const CostFunction& f);
+    // A request whose rectangle adds nothing to a subnet's own box.
+    SearchRequest noExtraBox() const {
+        SearchRequest request;
+        request.botleft = Point(CoordType(xTiles - 1), CoordType(yTiles - 1), 0);
+        return request;
+    }
     void routeSubNets(bool allowOverflow, const CostFunction& f);
-    CostType routeSubNetSteiner(SubNetIdType subNetId, bool allowOverflow, bool bboxConstrain,
-                                bool forceEpsilon, const CostFunction& f, CostType maxCost,
-                                bool useUnsafeLB, const std::vector<IdType>& prevPath);
+    CostType routeSubNetSteiner(SubNetIdType subNetId, const SearchRequest& request,
+                                const CostFunction& f);
     void routeSubNetsSteiner(bool allowOverflow, const CostFunction& f);
     void doInitialRouting();
     void doRouteNets(const std::vector<IdType>& theNets);
@@ -621,6 +637,12 @@ public:
     }
     void unsafeLBWeights(const CostFunction& f, const std::vector<IdType>& prevPath,
                          MazeSetup& s) const;
+    // The routing grid's whole area, for a search that may go anywhere.
+    SearchRequest wholeGrid(SearchRequest request) const {
+        request.botleft = Point(0, 0, 0);
+        request.topright = Point(CoordType(xTiles - 1), CoordType(yTiles - 1), 0);
+        return request;
+    }
     template <typename Cost>
     void expandMaze(const Cost& f, const MazeSetup& s);
     // Subnet routing (route/subnet_routing.cpp).

@@ -71,7 +71,13 @@ void Tarvo::doGreedyImprovement() {
     std::cout << "performing " << params.maxGreedyIter << " greedy improvement iteration(s)"
               << std::endl;
     const UnitCost cost(*this);
-    const Point botleft(CoordType(xTiles), CoordType(yTiles), 0), topright(0, 0, 0);
+    // Anywhere on the grid, within the loads the pass started from, with the
+    // lower bound taken from each subnet's own route.
+    SearchRequest request = noExtraBox();
+    request.allowOverflow = false;
+    request.bboxConstrain = false;
+    request.forceEpsilon = false;
+    request.useUnsafeLB = true;
     for (iterations = 1; iterations <= params.maxGreedyIter; ++iterations) {
         std::cout << std::endl << "examining " << fullorder.size() << " subnets " << std::endl;
         // The pass is deterministic: after an iteration that changed no
@@ -82,8 +88,8 @@ void Tarvo::doGreedyImprovement() {
             const SubNetIdType id = fullorder[i];
             const std::vector<IdType> prevPath = nets[id.netId].subnets[id.subId].segments;
             ripUpSubNet(id);
-            routeSubNet(id, botleft, topright, false, false, false, cost,
-                        std::numeric_limits<double>::max(), true, prevPath);
+            request.prevPath = &prevPath;
+            routeSubNet(id, request, cost);
             TARVO_ASSERT(nets[fullorder[i].netId].subnets[fullorder[i].subId].routed);
             changed = changed || nets[id.netId].subnets[id.subId].segments != prevPath ||
                       routingHasCycle(nets[id.netId]);

@@ -109,16 +109,14 @@ void Tarvo::doRouteNets(const std::vector<IdType>& theNets) {
     for (IdType netId : theNets) checkNetUnrouted(netId);
 
     // The empty rectangle: the bounded attempt covers just the end points.
-    const Point botleft(CoordType(xTiles), CoordType(yTiles), 0), topright(0, 0, 0);
-    const std::vector<IdType> noPrevPath;
+    const SearchRequest request = noExtraBox();
     DLMCost cost(*this);
     for (IdType netId : theNets) {
         // A net listed twice would come round routed.
         checkNetUnrouted(netId);
         for (IdType j = 0; j < nets[netId].subnets.size(); ++j) {
             std::cout << "rerouting " << netId << "," << j << std::endl;
-            routeSubNet(SubNetIdType(netId, j), botleft, topright, true, true, true, cost,
-                        std::numeric_limits<CostType>::max(), false, noPrevPath);
+            routeSubNet(SubNetIdType(netId, j), request, cost);
             const SubNet& snet = nets[netId].subnets[j];
             TARVO_ASSERT(snet.routed);
         }

@@ -102,8 +102,9 @@ void Tarvo::rerouteSubNets(RipUpState& s, const DLMCost& dlm) {
         const SubNet& snet = net.subnets[id.subId];
         const Point& p1 = net.points[snet.one];
         const Point& p2 = net.points[snet.two];
-        const Point botleft(std::min(p1.x, p2.x), std::min(p1.y, p2.y), p1.z);
-        const Point topright(std::max(p1.x, p2.x), std::max(p1.y, p2.y), p2.z);
+        SearchRequest request;  // overflow allowed, within the box first, epsilon sharing
+        request.botleft = Point(std::min(p1.x, p2.x), std::min(p1.y, p2.y), p1.z);
+        request.topright = Point(std::max(p1.x, p2.x), std::max(p1.y, p2.y), p2.z);
         unsigned congestedEdges = 0;
         const float maxCost = routePrice(snet, dlm, congestedEdges);
         if (!snet.routed || congestedEdges != 0) {
@@ -111,8 +112,8 @@ void Tarvo::rerouteSubNets(RipUpState& s, const DLMCost& dlm) {
                 ripUpNet(id, s.subNetsLeft);
             else
                 ripUpSubNet(id);
-            routeSubNet(id, botleft, topright, true, true, true, dlm, double(maxCost), false,
-                        s.emptyPath);
+            request.maxCost = double(maxCost);
+            routeSubNet(id, request, dlm);
         }
         s.subNetsLeft.erase(id);
         if (overfullEdges == 0 && !netIteration) break;

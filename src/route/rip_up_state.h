@@ -49,7 +49,6 @@ struct RipUpState {
     std::vector<SubNetIdType> subNetsToRip;                   // distinct, re-route order
     std::set<SubNetIdType> subNetsLeft;
     std::vector<IdType> netsToRebuild;
-    std::vector<IdType> emptyPath;
 
     const IdType* begin(const EdgeCluster& c) const { return clusterEdges.data() + c.start; }
     const IdType* end(const EdgeCluster& c) const { return begin(c) + c.count; }

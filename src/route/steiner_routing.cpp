@@ -19,9 +19,8 @@ Point planar(const Point& p) { return Point(p.x, p.y, 0); }
 
 }  // namespace
 
-CostType Tarvo::routeSubNetSteiner(SubNetIdType subNetId, bool allowOverflow, bool bboxConstrain,
-                                   bool forceEpsilon, const CostFunction& f, CostType maxCost,
-                                   bool useUnsafeLB, const std::vector<IdType>& prevPath) {
+CostType Tarvo::routeSubNetSteiner(SubNetIdType subNetId, const SearchRequest& request,
+                                   const CostFunction& f) {
     TARVO_ASSERT(nets[subNetId.netId].steinerTree.size() > 0);
     const Net& theNet = nets[subNetId.netId];
     SubNet& snet = nets[subNetId.netId].subnets[subNetId.subId];
@@ -68,9 +67,10 @@ CostType Tarvo::routeSubNetSteiner(SubNetIdType subNetId, bool allowOverflow, bo
     if (edgesToRoute.empty()) {
         // Both ends in one gcell, on different layers: a two-point route
         // joins them (or marks a flattened grid's subnet routed).
-        return routeSubNet(subNetId, Point(xTiles - 1, yTiles - 1, 0), Point(0, 0, 0),
-                           allowOverflow, bboxConstrain, forceEpsilon, f, maxCost, useUnsafeLB,
-                           prevPath);
+        SearchRequest alone = request;
+        alone.botleft = noExtraBox().botleft;
+        alone.topright = noExtraBox().topright;
+        return routeSubNet(subNetId, alone, f);
     }
     edgesToRoute.front().first = net.points[snet.two];
     edgesToRoute.back().second = net.points[snet.one];
@@ -84,18 +84,15 @@ CostType Tarvo::routeSubNetSteiner(SubNetIdType subNetId, bool allowOverflow, bo
         RouteShape pathShape = None;
         CostType cost = noCostLimit;
         currPath.clear();
-        if (bboxConstrain) {
-            const Point low(std::min(a.x, b.x), std::min(a.y, b.y), 0);
-            const Point high(std::max(a.x, b.x), std::max(a.y, b.y), 0);
-            cost = routeMazeConstrain(subNetId, a, b, low, high, false, forceEpsilon, f, maxCost,
-                                      currPath, pathShape, useUnsafeLB, prevPath);
+        if (request.bboxConstrain) {
+            SearchRequest bounded = request;
+            bounded.botleft = Point(std::min(a.x, b.x), std::min(a.y, b.y), 0);
+            bounded.topright = Point(std::max(a.x, b.x), std::max(a.y, b.y), 0);
+            bounded.allowOverflow = false;
+            cost = routeMazeConstrain(subNetId, a, b, bounded, f, currPath, pathShape);
         }
-        if (currPath.empty()) {
-            // The last column and row bound the grid and fit in 16 bits.
-            const Point low(0, 0, 0), high(xTiles - 1, yTiles - 1, 0);
-            cost = routeMazeConstrain(subNetId, a, b, low, high, allowOverflow, forceEpsilon, f,
-                                      maxCost, currPath, pathShape, useUnsafeLB, prevPath);
-        }
+        if (currPath.empty())
+            cost = routeMazeConstrain(subNetId, a, b, wholeGrid(request), f, currPath, pathShape);
         if (currPath.empty()) return cost;
         path.insert(currPath.begin(), currPath.end());
         totalCost += cost;
@@ -140,17 +137,14 @@ CostType Tarvo::routeSubNetSteiner(SubNetIdType subNetId, bool allowOverflow, bo
 }
 
 void Tarvo::routeSubNetsSteiner(bool allowOverflow, const CostFunction& f) {
-    // Corners that leave each bounded attempt at its subnet's bounding box.
-    const Point botleft(xTiles - 1, yTiles - 1, 0), topright(0, 0, 0);
-    const std::vector<IdType> noPrevPath;
+    SearchRequest request = noExtraBox();
+    request.allowOverflow = allowOverflow;
     for (const SubNetIdType& id : fullorder) {
         if (nets[id.netId].subnets[id.subId].routed) continue;
-        if (!nets[id.netId].steinerTree.empty())
-            routeSubNetSteiner(id, allowOverflow, true, true, f, noCostLimit, false, noPrevPath);
+        if (!nets[id.netId].steinerTree.empty()) routeSubNetSteiner(id, request, f);
         // A subnet its tree could not route is routed on its own, so that an
         // unroutable one stops the run as it does without trees.
         if (!nets[id.netId].subnets[id.subId].routed)
-            routeSubNet(id, botleft, topright, allowOverflow, true, true, f, noCostLimit, false,
-                        noPrevPath);
+            routeSubNet(id, request, f);
     }
 }

@@ -30,10 +30,8 @@ std::ostream& operator<<(std::ostream& out, const Point& p) {
 
 }  // namespace
 
-CostType Tarvo::routeSubNet(SubNetIdType subNetId, Point botleft, Point topright,
-                            bool allowOverflow, bool bboxConstrain, bool forceEpsilon,
-                            const CostFunction& f, CostType maxCost, bool useUnsafeLB,
-                            const std::vector<IdType>& prevPath) {
+CostType Tarvo::routeSubNet(SubNetIdType subNetId, const SearchRequest& request,
+                            const CostFunction& f) {
     Net& net = nets[subNetId.netId];
     SubNet& snet = net.subnets[subNetId.subId];
     Point p1 = net.points[snet.one], p2 = net.points[snet.two];
@@ -48,19 +46,20 @@ CostType Tarvo::routeSubNet(SubNetIdType subNetId, Point botleft, Point topright
     path.clear();
     RouteShape pathShape = None;
     CostType cost = noCostLimit;
-    if (bboxConstrain) {
-        const Point low(std::min({p1.x, p2.x, botleft.x}), std::min({p1.y, p2.y, botleft.y}), 0);
-        const Point high(std::max({p1.x, p2.x, topright.x}), std::max({p1.y, p2.y, topright.y}),
-                         0);
-        cost = routeMazeConstrain(subNetId, p1, p2, low, high, false, forceEpsilon, f, maxCost,
-                                  path, pathShape, useUnsafeLB, prevPath);
+    if (request.bboxConstrain) {
+        // Within the box, at most at the old route's price, without overflow.
+        SearchRequest bounded = request;
+        bounded.botleft = Point(std::min({p1.x, p2.x, request.botleft.x}),
+                                std::min({p1.y, p2.y, request.botleft.y}), 0);
+        bounded.topright = Point(std::max({p1.x, p2.x, request.topright.x}),
+                                 std::max({p1.y, p2.y, request.topright.y}), 0);
+        bounded.allowOverflow = false;
+        cost = routeMazeConstrain(subNetId, p1, p2, bounded, f, path, pathShape);
     }
-    if (!bboxConstrain || path.empty()) {
-        // The last column and row bound the grid as well as xTiles and yTiles
-        // would, and stay within 16 bits on the largest grids.
-        const Point low(0, 0, 0), high(xTiles - 1, yTiles - 1, 0);
-        cost = routeMazeConstrain(subNetId, p1, p2, low, high, allowOverflow, forceEpsilon, f,
-                                  noCostLimit, path, pathShape, useUnsafeLB, prevPath);
+    if (!request.bboxConstrain || path.empty()) {
+        SearchRequest anywhere = wholeGrid(request);
+        anywhere.maxCost = noCostLimit;
+        cost = routeMazeConstrain(subNetId, p1, p2, anywhere, f, path, pathShape);
     }
 
     if (!path.empty()) {
@@ -95,13 +94,11 @@ void Tarvo::printUnroutable(SubNetIdType subNetId) const {
 }
 
 void Tarvo::routeSubNets(bool allowOverflow, const CostFunction& f) {
-    // Corners that leave each bounded attempt at its subnet's bounding box.
-    const Point botleft(xTiles - 1, yTiles - 1, 0), topright(0, 0, 0);
-    const std::vector<IdType> noPrevPath;
+    SearchRequest request = noExtraBox();
+    request.allowOverflow = allowOverflow;
     for (const SubNetIdType& id : fullorder) {
         if (nets[id.netId].subnets[id.subId].routed) continue;
-        routeSubNet(id, botleft, topright, allowOverflow, true, true, f, noCostLimit, false,
-                    noPrevPath);
+        routeSubNet(id, request, f);
     }
     if (params.writeCongestion) writeCongestion("cong_after_initial.dat");
 }

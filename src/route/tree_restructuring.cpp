@@ -150,12 +150,13 @@ void Tarvo::redoTree(IdType netId, bool allowOverflow, bool bboxConstrain, bool 
     // The new tree, routed; an edge shared by several subnets is paid once.
     ripUpAll(*this, netId);
     createSubNets(net, mstTree);
-    const Point botleft(CoordType(xTiles), CoordType(yTiles), 0), topright(0, 0, 0);
-    const std::vector<IdType> noPrevPath;
+    SearchRequest request = noExtraBox();
+    request.allowOverflow = allowOverflow;
+    request.bboxConstrain = bboxConstrain;
+    request.forceEpsilon = forceEpsilon;
     double mstScore = 0.0;
     for (IdType i = 0; i < net.subnets.size(); ++i)
-        mstScore += routeSubNet(SubNetIdType(netId, i), botleft, topright, allowOverflow,
-                                bboxConstrain, forceEpsilon, f, noDistance, false, noPrevPath);
+        mstScore += routeSubNet(SubNetIdType(netId, i), request, f);
     for (const auto& entry : net.hashedSegments)
         if (entry.second > 1) mstScore -= double(entry.second - 1) * params.epsilon;
 

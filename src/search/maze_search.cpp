@@ -210,11 +210,11 @@ void Tarvo::unsafeLBWeights(const CostFunction& f, const std::vector<IdType>& pr
         if (*weight[axis] == noPathCost) *weight[axis] = safe[axis];
 }
 
-CostType Tarvo::routeMazeConstrain(SubNetIdType SubNetId, Point one, Point two, Point botleft,
-                                   Point topright, bool allowOverflow, bool forceEpsilon,
-                                   const CostFunction& f, CostType maxCost,
-                                   std::vector<IdType>& path, RouteShape& pathShape,
-                                   bool useUnsafeLB, const std::vector<IdType>& prevPath) {
+CostType Tarvo::routeMazeConstrain(SubNetIdType SubNetId, Point one, Point two,
+                                   const SearchRequest& request, const CostFunction& f,
+                                   std::vector<IdType>& path, RouteShape& pathShape) {
+    const Point& botleft = request.botleft;
+    const Point& topright = request.topright;
     const ScopeClock clock(timeMazeSearch ? &mazeSeconds : nullptr);
     ensureMazeTable();
     const Net& theNet = nets[SubNetId.netId];
@@ -225,15 +225,15 @@ CostType Tarvo::routeMazeConstrain(SubNetIdType SubNetId, Point one, Point two, 
     s.target = two;
     s.botleft = botleft;
     s.topright = topright;
-    s.allowOverflow = allowOverflow;
-    s.maxCost = maxCost;
+    s.allowOverflow = request.allowOverflow;
+    s.maxCost = request.maxCost;
 
     // Either the net's own edges cost epsilon from a single source, or the
     // search starts from the whole of the net's routing around the start.
     s.useEpsilonLB = params.epsilonSharing;
     if (theNet.gCells.empty()) {
         s.useEpsilonLB = false;
-    } else if (forceEpsilon) {
+    } else if (request.forceEpsilon) {
     } else if (!theNet.gCells.contains(s.targetTile)) {
         s.useEpsilonLB = false;
     } else if (!theNet.gCells.contains(startTile)) {
@@ -245,7 +245,7 @@ CostType Tarvo::routeMazeConstrain(SubNetIdType SubNetId, Point one, Point two, 
     const CostType planarSafe = s.useEpsilonLB ? params.epsilon : 2.0;
     s.minEdgeCostX = s.minEdgeCostY = planarSafe;
     s.minEdgeCostZ = s.useEpsilonLB ? params.epsilon : 2 * params.viaFactor;
-    if (useUnsafeLB) unsafeLBWeights(f, prevPath, s);
+    if (request.useUnsafeLB && request.prevPath) unsafeLBWeights(f, *request.prevPath, s);
 
     pathShape = None;
     if (s.useEpsilonLB) {
@@ -264,7 +264,7 @@ CostType Tarvo::routeMazeConstrain(SubNetIdType SubNetId, Point one, Point two, 
 
     // The net's own edges, as bits the search tests without a look-up in
     // the net's sorted edge set.
-    if (s.useEpsilonLB || !allowOverflow)
+    if (s.useEpsilonLB || !request.allowOverflow)
         for (const auto& owned : theNet.hashedSegments) mazeOwnEdges.setBit(owned.first);
     if (const DLMCost* dlm = dynamic_cast<const DLMCost*>(&f))
         expandMaze(*dlm, s);

@@ -13,7 +13,6 @@ using maze_test::UsageCost;
 namespace {
 
 const CostType noPath = std::numeric_limits<CostType>::max();
-const std::vector<IdType> noPrevPath;
 
 struct SearchResult {
     CostType cost;
@@ -26,10 +25,13 @@ SearchResult search(Tarvo& r, SubNetIdType id, bool allowOverflow, bool forceEps
     const SubNet& snet = net.subnets[id.subId];
     SearchResult res;
     UsageCost cost;
-    res.cost = r.routeMazeConstrain(id, net.points[snet.one], net.points[snet.two],
-                                    Point(0, 0, 0), Point(r.xTiles, r.yTiles, 0), allowOverflow,
-                                    forceEpsilon, cost, noPath, res.path, res.shape, false,
-                                    noPrevPath);
+    SearchRequest request;
+    request.topright = Point(r.xTiles, r.yTiles, 0);
+    request.allowOverflow = allowOverflow;
+    request.forceEpsilon = forceEpsilon;
+    request.maxCost = noPath;
+    res.cost = r.routeMazeConstrain(id, net.points[snet.one], net.points[snet.two], request, cost,
+                                    res.path, res.shape);
     return res;
 }
 
@@ -223,9 +225,12 @@ TEST(MazeSearch, CostLimitPrunesTheSearch) {
     for (CostType maxCost : {8.0, 9.0}) {
         std::vector<IdType> path;
         RouteShape shape;
-        const CostType found = g.r().routeMazeConstrain(
-            SubNetIdType(n, 0), Point(0, 0, 0), Point(3, 0, 0), Point(0, 0, 0), Point(3, 0, 0),
-            false, true, cost, maxCost, path, shape, false, noPrevPath);
+        SearchRequest request;
+        request.topright = Point(3, 0, 0);
+        request.allowOverflow = false;
+        request.maxCost = maxCost;
+        const CostType found = g.r().routeMazeConstrain(SubNetIdType(n, 0), Point(0, 0, 0),
+                                                        Point(3, 0, 0), request, cost, path, shape);
         EXPECT_EQ(found, maxCost < 9.0 ? noPath : 9.0);
         EXPECT_EQ(path.size(), maxCost < 9.0 ? 0u : 3u);
     }

@@ -14,7 +14,6 @@ using maze_test::UsageCost;
 namespace {
 
 const CostType noLimit = std::numeric_limits<CostType>::max();
-const std::vector<IdType> noPrevPath;
 
 class SubnetRouting : public ::testing::Test {
 protected:
@@ -64,9 +63,10 @@ TEST_F(SubnetRouting, FallsBackToTheWholeGrid) {
         const SubNetIdType id(n, 0);
         r.nets[n].subnets[0].shape = c.previousShape;
         UsageCost cost;
-        const CostType found = r.routeSubNet(id, Point(r.xTiles, r.yTiles, 0), Point(0, 0, 0),
-                                             c.allowOverflow, true, true, cost, c.maxCost, false,
-                                             noPrevPath);
+        SearchRequest request = r.noExtraBox();
+        request.allowOverflow = c.allowOverflow;
+        request.maxCost = c.maxCost;
+        const CostType found = r.routeSubNet(id, request, cost);
         const SubNet& snet = r.nets[n].subnets[0];
         EXPECT_DOUBLE_EQ(found, c.expectedCost);
         EXPECT_TRUE(snet.routed);
@@ -84,8 +84,7 @@ TEST_F(SubnetRouting, EndsInOneGcellOfTheFlatGridNeedNoWire) {
     // The second pin lies on a layer the 2-d grid does not have.
     const IdType n = g.addNet({Point(1, 1, 0), Point(1, 1, 1)}, {{0, 1}});
     UsageCost cost;
-    r.routeSubNet(SubNetIdType(n, 0), Point(r.xTiles, r.yTiles, 0), Point(0, 0, 0), true, true,
-                  true, cost, noLimit, false, noPrevPath);
+    r.routeSubNet(SubNetIdType(n, 0), r.noExtraBox(), cost);
     const SubNet& snet = r.nets[n].subnets[0];
     EXPECT_TRUE(snet.routed);
     EXPECT_TRUE(snet.segments.empty());
@@ -158,8 +157,7 @@ TEST_F(SubnetRouting, UnroutableSubnetStopsTheRun) {
     Grid g = cutOffGrid();
     Tarvo& r = g.r();
     UsageCost cost;
-    EXPECT_EXIT(r.routeSubNet(SubNetIdType(0, 0), Point(r.xTiles, r.yTiles, 0), Point(0, 0, 0),
-                              true, true, true, cost, noLimit, false, noPrevPath),
+    EXPECT_EXIT(r.routeSubNet(SubNetIdType(0, 0), r.noExtraBox(), cost),
                 ::testing::ExitedWithCode(1), "");
 }
 

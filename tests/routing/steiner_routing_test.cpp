@@ -19,7 +19,6 @@ using namespace routing_test;
 
 typedef std::pair<Point, Point> TreeEdge;
 const CostType noLimit = std::numeric_limits<CostType>::max();
-const std::vector<IdType> noPrevPath;
 
 class SteinerRouting : public ::testing::Test {
 protected:
@@ -56,7 +55,9 @@ IdType addTreeNet(Tarvo& r, const std::vector<Point>& points,
 
 CostType routeSteiner(Tarvo& r, SubNetIdType id, CostType maxCost = noLimit) {
     DLMCost cost(r);
-    return r.routeSubNetSteiner(id, true, true, true, cost, maxCost, false, noPrevPath);
+    SearchRequest request = r.noExtraBox();
+    request.maxCost = maxCost;
+    return r.routeSubNetSteiner(id, request, cost);
 }
 
 // The edge count of the route from a to b through the given edges (breadth
@@ -155,10 +156,11 @@ TEST_F(SteinerRouting, KeepsTheFewestEdgePathOfTheUnion) {
         for (const TreeEdge& e : {TreeEdge(b, s), TreeEdge(s, a)}) {
             std::vector<IdType> path;
             RouteShape shape = None;
-            const Point low(std::min(e.first.x, e.second.x), std::min(e.first.y, e.second.y), 0);
-            const Point high(std::max(e.first.x, e.second.x), std::max(e.first.y, e.second.y), 0);
-            r->routeMazeConstrain(SubNetIdType(net, 0), e.first, e.second, low, high, false, true,
-                                  cost, noLimit, path, shape, false, noPrevPath);
+            SearchRequest request;
+            request.botleft = Point(std::min(e.first.x, e.second.x), std::min(e.first.y, e.second.y), 0);
+            request.topright = Point(std::max(e.first.x, e.second.x), std::max(e.first.y, e.second.y), 0);
+            request.allowOverflow = false;
+            r->routeMazeConstrain(SubNetIdType(net, 0), e.first, e.second, request, cost, path, shape);
             ASSERT_FALSE(path.empty());
             union_.insert(path.begin(), path.end());
         }
