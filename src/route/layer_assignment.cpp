@@ -389,15 +389,9 @@ unsigned assignPinLayers(Tarvo& r) {
 
 }  // namespace
 
-void Tarvo::exchangeGrids() {
-    tiles.swap(fulltiles);
-    edges.swap(fulledges);
-    edgeTypes.swap(fulledgeTypes);
-    edgeCaps.swap(fulledgeCaps);
-    std::swap(nonViaEdges, nonViaFullEdges);
-    // The maze search's tile table is rebuilt from the new links.
-    mazeTiles.clear();
-}
+// Both grids get new link versions, so the maze search's tile table is
+// rebuilt from the layered links.
+void Tarvo::exchangeGrids() { routingGrid.exchange(fullGrid); }
 
 void Tarvo::doLayerAssignment2(bool force) {
     printStatistics(true, false);
