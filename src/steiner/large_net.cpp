@@ -428,19 +428,20 @@ int64_t spanningTreeOnly(const std::vector<Pt>& points, const std::vector<TreeEd
 }
 
 // How hard to work: rounds of moves (a round with no change ends the work),
-// the nodes a substitution looks at, and whether a round seeds a window at
-// every net point or only at those in no window yet.
+// the nodes a substitution looks at, and for how many rounds windows are
+// seeded only at net points in no window of the round yet (later rounds seed
+// one at every net point).
 struct Schedule {
     int rounds;
     int searchLimit;
-    bool spreadWindows;
+    int spreadRounds;
 };
 
 // Nets below this size get the thorough schedule, whose substitutions see the
 // whole tree (at most 2n+16 node slots); larger ones a quick round.
 const int midNetLimit = 40;
-const Schedule thorough{3, 2 * midNetLimit + 16, false};
-const Schedule quick{1, 10, true};
+const Schedule thorough{2, 2 * midNetLimit + 16, 1};
+const Schedule quick{1, 10, 1};
 
 void improve(SteinerGraph& graph, const Schedule& s) {
     std::vector<char> covered(graph.netPoints());
@@ -449,7 +450,7 @@ void improve(SteinerGraph& graph, const Schedule& s) {
         for (int v = 0; v < graph.netPoints(); ++v) changed = graph.substituteAt(v, s.searchLimit) || changed;
         std::fill(covered.begin(), covered.end(), 0);
         for (int v = 0; v < graph.netPoints(); ++v) {
-            if (s.spreadWindows && covered[v]) continue;
+            if (round < s.spreadRounds && covered[v]) continue;
             changed = graph.improveWindow(v) || changed;
             for (int u : graph.lastWindow())
                 if (u < graph.netPoints()) covered[u] = 1;
