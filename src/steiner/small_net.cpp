@@ -1,7 +1,6 @@
 #include "steiner/small_net.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "core/assertions.h"
 #include "steiner/topology_tables.h"

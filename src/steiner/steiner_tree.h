@@ -11,12 +11,12 @@
 //
 // Nets of up to nine distinct points get a shortest tree, from tables of the
 // topologies that can be shortest, built into the program and decoded by
-// readLUT() (or on the first call). Larger nets start from a spanning tree
-// whose pieces of up to nine terminals are replaced by shortest trees while
-// that shortens the whole; the tree is never longer than the rectilinear
-// minimum spanning tree and the work grows about as d log d. The result
-// depends only on the input; the accuracy level acc is accepted for the call
-// shape and ignored.
+// readLUT() (or on the first call). Larger nets start from the rectilinear
+// minimum spanning tree, which edge substitutions and shortest trees over
+// pieces of up to nine terminals shorten (large_net.h); the tree is never
+// longer than that spanning tree and the work grows about as d log d. The
+// result depends only on the input; the accuracy level acc is accepted for
+// the call shape and ignored.
 
 namespace steiner {
 
@@ -36,7 +36,7 @@ struct Tree {
 using steiner::Branch;
 using steiner::Tree;
 
-// Decodes the module's tables (a fraction of a second); reads no file.
-// Calling it is optional.
+// Decodes the module's tables (under a second); reads no file. Calling it is
+// optional: the first tree of four or more points decodes them otherwise.
 void readLUT();
 Tree flute(int d, int* x, int* y, int acc);
