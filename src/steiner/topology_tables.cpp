@@ -30,6 +30,8 @@ public:
         return v;
     }
     bool atEnd() const { return at_ == topologyTableTextSize; }
+    size_t position() const { return at_; }
+    void seek(size_t at) { at_ = at; }
 
 private:
     uint8_t value_[256] = {};
@@ -66,9 +68,24 @@ void readClass(int k, uint32_t representative, TextReader& text, DegreeTable& ta
     }
 }
 
+// The number of slots the degree's classes take, read ahead: the table is
+// allocated once at its size.
+size_t slotsNeeded(size_t classes, TextReader& text) {
+    const size_t start = text.position();
+    size_t slots = 0;
+    for (size_t c = 0; c < classes; ++c) {
+        const uint32_t count = text.read(2);
+        slots += 1 + count + (count + 1) / 2;
+        text.seek(text.position() + 3 * count);
+    }
+    text.seek(start);
+    return slots;
+}
+
 void readDegree(int k, TextReader& text, DegreeTable& table) {
     std::vector<uint32_t> representatives;
     table.blockOf = symmetryClasses(k, &representatives);
+    table.slots.reserve(slotsNeeded(representatives.size(), text));
     std::vector<uint32_t> header;
     for (uint32_t rep : representatives) {
         header.push_back(uint32_t(table.slots.size()));
