@@ -50,10 +50,7 @@ void measureTimeTerm(const Tarvo& router) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    DesignSize size;
-    if (argc > 1) size.nets = IdType(std::stoul(argv[1]));
-    if (argc > 2) size.side = IdType(std::stoul(argv[2]));
-    if (argc > 3) size.seed = unsigned(std::stoul(argv[3]));
+    const DesignSize size = designSizeFromArgs(argc, argv);
 
     TarvoParams params;
     params.twoD = true;

@@ -21,6 +21,15 @@ struct DesignSize {
     unsigned seed = 1;
 };
 
+// [nets] [gcells per side] [seed] from the command line, the defaults otherwise.
+inline DesignSize designSizeFromArgs(int argc, char** argv) {
+    DesignSize size;
+    if (argc > 1) size.nets = IdType(std::stoul(argv[1]));
+    if (argc > 2) size.side = IdType(std::stoul(argv[2]));
+    if (argc > 3) size.seed = unsigned(std::stoul(argv[3]));
+    return size;
+}
+
 inline const LenType tileSize = 40;
 inline const LenType cellSize = 4;
 

@@ -46,11 +46,6 @@ struct GcellGrid {
                 p.z > 0 ? tiles[p.z - 1][p.y][p.x].incZ : noId, t.incZ};
     }
 
-    // Usage above capacity, 0 when the edge is not overfull.
-    CapType overflow(IdType e) const {
-        return edgeUsages[e] > edgeCaps[e] ? CapType(edgeUsages[e] - edgeCaps[e]) : CapType(0);
-    }
-
     // Takes the edge from gcell p toward the next higher coordinate on `axis`
     // (0 x, 1 y, 2 z) out of the tile links; the edge record stays.
     void unlinkEdge(const Point& p, int axis) {

@@ -104,23 +104,6 @@ inline std::vector<IdType> sorted(std::vector<IdType> ids) {
     return ids;
 }
 
-// True when the edges join tile `from` to tile `to` on the router's grid.
-inline bool joins(const Tarvo& r, const std::vector<IdType>& segments, IdType from, IdType to) {
-    std::map<IdType, std::vector<IdType>> adjacent;
-    for (IdType e : segments) {
-        adjacent[r.edges[e].tile1].push_back(r.edges[e].tile2);
-        adjacent[r.edges[e].tile2].push_back(r.edges[e].tile1);
-    }
-    std::set<IdType> seen = {from};
-    std::vector<IdType> stack = {from};
-    while (!stack.empty()) {
-        const IdType t = stack.back();
-        stack.pop_back();
-        for (IdType n : adjacent[t])
-            if (seen.insert(n).second) stack.push_back(n);
-    }
-    return seen.count(to) > 0;
-}
 
 // Recounts usages, per-net counts, totals and edge user lists from the
 // subnets' own edges and compares them with what the router keeps.
@@ -168,7 +151,7 @@ inline void expectSubnetsJoinPins(const Tarvo& r) {
     for (IdType n = 0; n < r.nets.size(); ++n)
         for (const SubNet& snet : r.nets[n].subnets) {
             const Point p1 = r.nets[n].points[snet.one], p2 = r.nets[n].points[snet.two];
-            EXPECT_TRUE(joins(r, snet.segments, r.pointToTileId(p1), r.pointToTileId(p2)))
+            EXPECT_TRUE(routing_test::connects(r, snet.segments, r.pointToTileId(p1), r.pointToTileId(p2)))
                 << "net " << n << " subnet " << snet.one << "-" << snet.two;
         }
 }

@@ -4,6 +4,8 @@
 // and subnets, and routes laid edge by edge through addSegment.
 
 #include <iostream>
+#include <map>
+#include <set>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -102,6 +104,24 @@ inline void layRoute(Tarvo& r, SubNetIdType id, const std::vector<Point>& cells)
     for (size_t i = 1; i < cells.size(); ++i)
         r.addSegment(id, edgeBetween(r, cells[i - 1], cells[i]));
     r.nets[id.netId].subnets[id.subId].routed = 1;
+}
+
+// True when the edges connect tile `from` to tile `to`.
+inline bool connects(const Tarvo& r, const std::vector<IdType>& segments, IdType from, IdType to) {
+    std::map<IdType, std::vector<IdType>> adjacent;
+    for (IdType e : segments) {
+        adjacent[r.edges[e].tile1].push_back(r.edges[e].tile2);
+        adjacent[r.edges[e].tile2].push_back(r.edges[e].tile1);
+    }
+    std::set<IdType> seen = {from};
+    std::vector<IdType> stack = {from};
+    while (!stack.empty()) {
+        const IdType t = stack.back();
+        stack.pop_back();
+        for (IdType n : adjacent[t])
+            if (seen.insert(n).second) stack.push_back(n);
+    }
+    return seen.count(to) > 0;
 }
 
 }  // namespace routing_test

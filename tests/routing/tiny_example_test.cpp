@@ -38,23 +38,6 @@ std::unique_ptr<Tarvo> routeTiny(std::vector<std::string>& printed) {
     return router;
 }
 
-// True when the edges connect tile `from` to tile `to`.
-bool connects(const Tarvo& r, const std::vector<IdType>& segments, IdType from, IdType to) {
-    std::map<IdType, std::vector<IdType>> adjacent;
-    for (IdType e : segments) {
-        adjacent[r.edges[e].tile1].push_back(r.edges[e].tile2);
-        adjacent[r.edges[e].tile2].push_back(r.edges[e].tile1);
-    }
-    std::set<IdType> seen = {from};
-    std::vector<IdType> stack = {from};
-    while (!stack.empty()) {
-        const IdType t = stack.back();
-        stack.pop_back();
-        for (IdType n : adjacent[t])
-            if (seen.insert(n).second) stack.push_back(n);
-    }
-    return seen.count(to) > 0;
-}
 
 IdType flatTile(const Tarvo& r, Point p) {
     if (r.tiles.size() < 2) p.z = 0;
