@@ -220,6 +220,11 @@ typedef std::vector<std::vector<std::vector<Tile>>> TileGrid;  // [z][y][x]
 class Tarvo;
 struct RipUpState;
 struct EdgeCluster;
+struct RoutingStatistics;
+struct LayerOverflow;
+struct CongestionMetrics;
+struct HotNet;
+struct RunEnd;
 
 class CostFunction {
 public:
@@ -305,6 +310,7 @@ struct SearchRequest {
 
 double cpuTime();
 double vmUsage();
+double peakMemoryMB();  // peak resident memory (VmHWM) in MiB
 
 // ---------------------------------------------------------------------------
 // The router
@@ -491,6 +497,15 @@ public:
     void writeHistoryCostsChange(const std::string& filename);
     void writePLSOLFile(const std::string& filename);
     void readPLUpdate(const std::string& filename);
+
+    // --- Reports for placers (core/statistics.cpp, core/congestion_metrics.cpp,
+    // io/hot_nets_report.cpp, io/run_summary.cpp) ----------------------------------
+    RoutingStatistics routingStatistics(bool checkRouted, bool final) const;
+    std::vector<LayerOverflow> layerOverflows() const;  // one per routing-grid layer
+    CongestionMetrics congestionMetrics() const;
+    std::vector<HotNet> hotNets(size_t limit) const;
+    void writeHotNets(const std::string& filename) const;
+    void writeRunSummary(const std::string& filename, const RunEnd& end) const;
 
     // --- Subsystem helpers ------------------------------------------------------
     // Each subsystem adds the private helpers it needs in its own block below.

@@ -9,7 +9,9 @@
 
 #include "Tarvo.h"
 #include "core/fatal_error.h"
+#include "core/congestion_metrics.h"
 #include "core/phase_timings.h"
+#include "io/run_summary.h"
 
 // The time this file was compiled; the banner names the build.
 #define TARVO_BUILD_STAMP __DATE__ " " __TIME__
@@ -73,6 +75,19 @@ void writeOutputs(Tarvo& router) {
     }
     if (!params.congMapFile.empty()) router.plotXPM(params.congMapFile);
     if (params.writeNewPL) router.writePLSOLFile(params.writeNewPLFile);
+    if (!params.hotNetsFile.empty()) router.writeHotNets(params.hotNetsFile);
+}
+
+// Writes the run summary when one was asked for; returns the exit status.
+int finishRun(const Tarvo& router, RunEnd& end, const PhaseTimings& timings, double totalSeconds,
+              const char* stoppedAfter) {
+    const std::string& summaryFile = router.getParams().summaryFile;
+    if (summaryFile.empty()) return 0;
+    end.timings = timings;
+    end.totalSeconds = totalSeconds;
+    end.stoppedAfter = stoppedAfter;
+    router.writeRunSummary(summaryFile, end);
+    return 0;
 }
 
 // A design larger than the memory of the machine ends the run like any
@@ -89,9 +104,13 @@ int run(int argc, char** argv) {
     printBanner();
     PhaseTimings timings;
     std::unique_ptr<Tarvo> router;
+    RunEnd end;
     {
         PhaseTimer timer(timings, Initialization);
         router = std::make_unique<Tarvo>(argc, argv, cpuTime());
+        // The options as given, before any phase rescales one.
+        end.auxFile = argv[1];
+        end.options = router->getParams();
         router->printLegal();
         std::cout << "***Printing parameters***" << std::endl;
         router->getParams().print();
@@ -102,10 +121,11 @@ int run(int argc, char** argv) {
         std::cout << "***Tarvo Initialized***" << std::endl;
     }
     const TarvoParams& params = router->getParams();
-    if (params.debugCapMode) return 0;
+    if (params.debugCapMode)
+        return finishRun(*router, end, timings, cpuTime() - startTime, "initialization");
     if (params.writePinCaps) {
         router->writePinCapacities(params.writePinCapsFile);
-        return 0;
+        return finishRun(*router, end, timings, cpuTime() - startTime, "pin capacity report");
     }
 
     {
@@ -141,10 +161,12 @@ int run(int argc, char** argv) {
 
     std::cout << std::endl;
     router->printStatistics(true, true);
+    printCongestionMetrics(router->congestionMetrics());
     std::cout << "*********" << std::endl;
-    printTimingTable(timings, cpuTime() - startTime);
+    const double totalSeconds = cpuTime() - startTime;
+    printTimingTable(timings, totalSeconds);
     std::cout << "*********" << std::endl;
-    return 0;
+    return finishRun(*router, end, timings, totalSeconds, "greedy improvement");
 }
 
 }  // namespace

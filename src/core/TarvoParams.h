@@ -44,6 +44,7 @@ public:
     std::string readSubNetFile, writeSubNetFile;
     std::string readHistoryCostsChangeFile, writeHistoryCostsChangeFile;
     std::string readNewPLFile, writeNewPLFile;
+    std::string summaryFile, hotNetsFile;  // empty: not written
     uint32_t stuckIter;
     uint32_t BFSCostIter, BFSCostThres;
     int64_t seed;

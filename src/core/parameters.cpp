@@ -98,6 +98,10 @@ const OptionEntry optionTable[] = {
      [](P& p, Arg a, Arg) { p.readNewPL = true; p.readNewPLFile = a; }},
     {"-plSol", Arity::One, "option -plSol requires an argument",
      [](P& p, Arg a, Arg) { p.PLSolFile = a; }},
+    {"-summary", Arity::One, "option -summary requires an argument",
+     [](P& p, Arg a, Arg) { p.summaryFile = a; }},
+    {"-hotNets", Arity::One, "option -hotNets requires an argument",
+     [](P& p, Arg a, Arg) { p.hotNetsFile = a; }},
     {"-maxRipIter", Arity::One, "option -maxRipIter requires an argument",
      [](P& p, Arg a, Arg) { p.maxRipIter = toUnsigned(a); }},
     {"-maxNonImprove", Arity::One, "option -maxNonImprove requires an argument",
@@ -387,6 +391,8 @@ void TarvoParams::setDefault() {
     writeHistoryCostsChangeFile.clear();
     readNewPLFile.clear();
     writeNewPLFile.clear();
+    summaryFile.clear();
+    hotNetsFile.clear();
     stuckIter = 16;
     BFSCostIter = 64;
     BFSCostThres = 128;

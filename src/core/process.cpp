@@ -1,4 +1,5 @@
-// CPU time and virtual memory of this process, for every report.
+// CPU time, virtual memory and peak resident memory of this process, for
+// the reports.
 
 #include <sys/resource.h>
 
@@ -22,4 +23,15 @@ double vmUsage() {
     double vsize = 0.0;
     stat >> vsize;
     return vsize / 1048576.0;
+}
+
+double peakMemoryMB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, 6, "VmHWM:") == 0) return std::stod(line.substr(6)) / 1024.0;
+    // Without the status file the resource usage has the same peak, in kB.
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
 }

@@ -1,9 +1,11 @@
-// The full and the short statistics report of the current routing.
+// The full and the short statistics report of the current routing, and
+// the figures behind the full one.
 
 #include <iostream>
 #include <string>
 
 #include "Tarvo.h"
+#include "core/statistics.h"
 
 namespace {
 
@@ -59,57 +61,74 @@ uint32_t Tarvo::countTwoDVias(const Net& theNet) const {
     return vias;
 }
 
-void Tarvo::printStatistics(bool checkRouted, bool final) {
-    const std::string prefix = final ? "final " : "";
-
-    IdType netsRouted = 0, netsCounted = 0;
-    uint64_t routedLen = 0, viasUsed = 0, twoDVias = 0;
+RoutingStatistics Tarvo::routingStatistics(bool checkRouted, bool final) const {
+    RoutingStatistics s;
     for (IdType i = 0; i < nets.size(); ++i) {
         const Net& theNet = nets[i];
         if (theNet.points.size() < 2) continue;
-        ++netsCounted;
+        ++s.netsCounted;
         if (checkRouted && !allSubNetsRouted(theNet)) continue;
-        ++netsRouted;
-        routedLen += numSegments[i];
-        viasUsed += numVias[i];
-        if (numLayers == 1) twoDVias += countTwoDVias(theNet);
+        ++s.netsRouted;
+        s.routedLen += numSegments[i];
+        s.viasUsed += numVias[i];
+        if (numLayers == 1) s.twoDVias += countTwoDVias(theNet);
     }
-
-    CapType maxOverfill = 0;
-    uint64_t maxOverfillReal = 0, totOverfill = 0, totalOverfillReal = 0;
     for (IdType e = 0; e < edges.size(); ++e) {
         const CapType curOF = edgeOverflow(e);
         if (curOF == 0) continue;
         const uint64_t curOFReal = realOverflow(e);
-        maxOverfill = std::max(maxOverfill, curOF);
-        maxOverfillReal = std::max(maxOverfillReal, curOFReal);
-        totOverfill += curOF;
-        totalOverfillReal += curOFReal;
+        s.maxOverfill = std::max(s.maxOverfill, curOF);
+        s.maxOverfillReal = std::max(s.maxOverfillReal, curOFReal);
+        s.totOverfill += curOF;
+        s.totalOverfillReal += curOFReal;
     }
+    s.overfullEdges = overfullEdges;
+    s.totalOverflow = totalOverflow;
+    s.inevitableOverflow = inevitableOverflow;
+    s.wirelength = double(s.routedLen) + double(s.viasUsed) * params.viaFactor;
+    if (final) s.hpwl = calcHPWL();
+    return s;
+}
 
-    std::cout << prefix << "nets routed " << netsRouted << " ("
-              << percentOf(netsRouted, netsCounted) << "%)" << std::endl;
-    std::cout << prefix << "total length for routed nets " << routedLen << std::endl;
+std::vector<LayerOverflow> Tarvo::layerOverflows() const {
+    std::vector<LayerOverflow> layers(tiles.size());
+    for (IdType e = 0; e < edges.size(); ++e) {
+        const CapType curOF = edgeOverflow(e);
+        if (curOF == 0 || edgeTypes[e] == VIA) continue;
+        LayerOverflow& layer = layers[edges[e].tile1 / xyTiles];
+        layer.overflow += curOF;
+        ++layer.overfullEdges;
+    }
+    return layers;
+}
+
+void Tarvo::printStatistics(bool checkRouted, bool final) {
+    const std::string prefix = final ? "final " : "";
+    const RoutingStatistics s = routingStatistics(checkRouted, final);
+
+    std::cout << prefix << "nets routed " << s.netsRouted << " ("
+              << percentOf(s.netsRouted, s.netsCounted) << "%)" << std::endl;
+    std::cout << prefix << "total length for routed nets " << s.routedLen << std::endl;
     // Reals use 5 significant digits from the first full report on.
     std::cout.precision(5);
     if (numLayers == 1) {
-        std::cout << prefix << "total number of 2d vias " << twoDVias << std::endl;
+        std::cout << prefix << "total number of 2d vias " << s.twoDVias << std::endl;
     } else {
-        std::cout << prefix << "total number of vias " << viasUsed << std::endl;
-        std::cout << prefix << "total wirelength " << double(routedLen) + double(viasUsed) * params.viaFactor
-                  << std::endl;
+        std::cout << prefix << "total number of vias " << s.viasUsed << std::endl;
+        std::cout << prefix << "total wirelength " << s.wirelength << std::endl;
     }
-    if (final) std::cout << "total HPWL is " << calcHPWL() << std::endl;
-    std::cout << prefix << "number of edges overfull is " << overfullEdges << " ("
-              << percentOf(overfullEdges, nonViaEdges) << "%)" << std::endl;
-    std::cout << prefix << "max normalized overfill is " << maxOverfill << ", real is "
-              << maxOverfillReal << std::endl;
-    std::cout << prefix << "total normalized overfill is " << totalOverflow << " (" << totOverfill
-              << "), real is " << totalOverfillReal;
-    if (inevitableOverflow != 0)
-        std::cout << " ( with inevitable " << uint64_t(inevitableOverflow) + totalOverflow << " )";
+    if (final) std::cout << "total HPWL is " << s.hpwl << std::endl;
+    std::cout << prefix << "number of edges overfull is " << s.overfullEdges << " ("
+              << percentOf(s.overfullEdges, nonViaEdges) << "%)" << std::endl;
+    std::cout << prefix << "max normalized overfill is " << s.maxOverfill << ", real is "
+              << s.maxOverfillReal << std::endl;
+    std::cout << prefix << "total normalized overfill is " << s.totalOverflow << " ("
+              << s.totOverfill << "), real is " << s.totalOverfillReal;
+    if (s.inevitableOverflow != 0)
+        std::cout << " ( with inevitable " << uint64_t(s.inevitableOverflow) + s.totalOverflow
+                  << " )";
     std::cout << std::endl;
-    std::cout << prefix << "avg overfill is " << perEdge(totalOverflow, nonViaEdges) << std::endl;
+    std::cout << prefix << "avg overfill is " << perEdge(s.totalOverflow, nonViaEdges) << std::endl;
     std::cout << prefix << "VM usage: " << vmUsage() << " MB" << std::endl;
     std::cout << prefix;
     printCpuTime(startTime);
