@@ -9,13 +9,13 @@ uint32_t factorial(int k) {
 }
 
 // Lehmer code: digit i counts the later values smaller than s[i].
+// Counted by comparisons, which need no population-count instruction.
 uint32_t permutationIndex(const uint8_t* s, int k) {
-    uint32_t index = 0, used = 0;
+    uint32_t index = 0;
     for (int i = 0; i < k; ++i) {
-        const uint32_t below = (1u << s[i]) - 1;
-        const int smallerLater = int(s[i]) - __builtin_popcount(used & below);
-        index = index * uint32_t(k - i) + uint32_t(smallerLater);
-        used |= 1u << s[i];
+        uint32_t smallerLater = 0;
+        for (int j = i + 1; j < k; ++j) smallerLater += s[j] < s[i];
+        index = index * uint32_t(k - i) + smallerLater;
     }
     return index;
 }

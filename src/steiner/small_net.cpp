@@ -28,25 +28,22 @@ struct Frame {
     int64_t gap[2 * maxTableDegree - 2];
 };
 
-// Points by y, then x: insertion sort, at most nine of them.
-void sortByY(int n, const Pt* p, uint8_t* order) {
+// Ranks by y, then x. The points are in (x, y) order, so among equal y the
+// lower index has the lower x; counting beats sorting at this size, with no
+// branch to mispredict.
+void rankByY(int n, const Pt* p, uint8_t* yRank, uint8_t* byY) {
     for (int i = 0; i < n; ++i) {
-        int j = i;
-        for (; j > 0; --j) {
-            const Pt& q = p[order[j - 1]];
-            if (q.y < p[i].y || (q.y == p[i].y && q.x < p[i].x)) break;
-            order[j] = order[j - 1];
-        }
-        order[j] = uint8_t(i);
+        int r = 0;
+        for (int j = 0; j < n; ++j) r += (p[j].y < p[i].y) | ((p[j].y == p[i].y) & (j < i));
+        yRank[i] = uint8_t(r);
+        byY[r] = uint8_t(i);
     }
 }
 
 TableLookup frameNet(int n, const Pt* p, Frame& frame) {
-    uint8_t byX[maxTableDegree], byY[maxTableDegree], yRank[maxTableDegree], s[maxTableDegree];
+    uint8_t byX[maxTableDegree], byY[maxTableDegree], s[maxTableDegree];
     for (int i = 0; i < n; ++i) byX[i] = uint8_t(i);
-    sortByY(n, p, byY);
-    for (int i = 0; i < n; ++i) yRank[byY[i]] = uint8_t(i);
-    for (int i = 0; i < n; ++i) s[i] = yRank[i];
+    rankByY(n, p, s, byY);
     const TableLookup found = lookupTopologies(n, permutationIndex(s, n));
     // The representative's x axis is the net's y axis when the symmetry swaps.
     const int sym = found.sym;
@@ -95,22 +92,34 @@ uint64_t cheapest(const TableLookup& found, int n, const Frame& frame) {
     return rootedAt(found, cheapestAs<int64_t, int64_t>(found, n, frame));
 }
 
-// One axis of the placement: each inner node's range of best positions from
-// its children's (their overlap, or the gap between them), then positions
-// from the top, each node as close to its parent as its range allows.
-void placeAxis(const uint8_t (*child)[2], int n, int* value) {
-    int lo[maxSmallNodes], hi[maxSmallNodes];
-    for (int i = 0; i < n; ++i) lo[i] = hi[i] = value[i];
+// The placement, both axes in one pass: each inner node's range of best
+// positions from its children's (their overlap, or the gap between them),
+// then positions from the top, each node as close to its parent as its
+// range allows. A leaf's range is its own coordinate, so clamping leaves
+// them in place.
+void placeAxes(const uint8_t (*child)[2], int n, int* xs, int* ys) {
+    int xlo[maxSmallNodes], xhi[maxSmallNodes], ylo[maxSmallNodes], yhi[maxSmallNodes];
+    for (int i = 0; i < n; ++i) {
+        xlo[i] = xhi[i] = xs[i];
+        ylo[i] = yhi[i] = ys[i];
+    }
     for (int j = 0; j < n - 2; ++j) {
         const int a = child[j][0], b = child[j][1];
-        const int low = std::max(lo[a], lo[b]), high = std::min(hi[a], hi[b]);
-        lo[n + j] = std::min(low, high);
-        hi[n + j] = std::max(low, high);
+        const int lowX = std::max(xlo[a], xlo[b]), highX = std::min(xhi[a], xhi[b]);
+        const int lowY = std::max(ylo[a], ylo[b]), highY = std::min(yhi[a], yhi[b]);
+        xlo[n + j] = std::min(lowX, highX);
+        xhi[n + j] = std::max(lowX, highX);
+        ylo[n + j] = std::min(lowY, highY);
+        yhi[n + j] = std::max(lowY, highY);
     }
-    value[2 * n - 3] = std::clamp(value[0], lo[2 * n - 3], hi[2 * n - 3]);
+    const int top = 2 * n - 3;
+    xs[top] = std::clamp(xs[0], xlo[top], xhi[top]);
+    ys[top] = std::clamp(ys[0], ylo[top], yhi[top]);
     for (int j = n - 3; j >= 0; --j)
-        for (int c : child[j])
-            if (c >= n) value[c] = std::clamp(value[n + j], lo[c], hi[c]);
+        for (int c : child[j]) {
+            xs[c] = std::clamp(xs[n + j], xlo[c], xhi[c]);
+            ys[c] = std::clamp(ys[n + j], ylo[c], yhi[c]);
+        }
 }
 
 // Node numbers: canonical leaf i is point frame.leaf[i], inner node n+j is
@@ -126,8 +135,7 @@ int64_t placeTopology(uint64_t rooted, int n, const Pt* p, const Frame& frame, S
         xs[i] = p[frame.leaf[i]].x;
         ys[i] = p[frame.leaf[i]].y;
     }
-    placeAxis(child, n, xs);
-    placeAxis(child, n, ys);
+    placeAxes(child, n, xs, ys);
     tree.nodes = 2 * n - 2;
     tree.root = frame.leaf[0];
     tree.parent[tree.root] = tree.root;

@@ -40,24 +40,22 @@ void collectDistinct(int d, const int* x, const int* y, const int* order, Distin
     }
 }
 
-// Inputs in (x, y) order, equal points by index: an insertion sort on packed
-// keys for small nets (it is stable), a sort on (key, index) beyond.
+// Inputs in (x, y) order, equal points by index: small nets count each
+// key's rank (no branch to mispredict), larger ones sort (key, index) pairs.
 uint64_t pointKey(int x, int y) {
     return uint64_t(uint32_t(x) ^ 0x80000000u) << 32 | (uint32_t(y) ^ 0x80000000u);
 }
 
+const int rankLimit = 16;
+
 void sortInputs(int d, const int* x, const int* y, int* order) {
-    if (d <= 16) {
-        uint64_t key[16];
+    if (d <= rankLimit) {
+        uint64_t key[rankLimit];
+        for (int i = 0; i < d; ++i) key[i] = pointKey(x[i], y[i]);
         for (int i = 0; i < d; ++i) {
-            const uint64_t k = pointKey(x[i], y[i]);
-            int j = i;
-            for (; j > 0 && key[j - 1] > k; --j) {
-                key[j] = key[j - 1];
-                order[j] = order[j - 1];
-            }
-            key[j] = k;
-            order[j] = i;
+            int rank = 0;
+            for (int j = 0; j < d; ++j) rank += (key[j] < key[i]) | ((key[j] == key[i]) & (j < i));
+            order[rank] = i;
         }
         return;
     }
