@@ -1,0 +1,93 @@
+// tarvo-gen: writes a seeded, realistic placed Bookshelf design for the flow
+// benchmark (see design_generator.h for what the designs hold).
+//
+// Usage: tarvo-gen [-dir DIR] [-name NAME] [-nets N] [-grid COLUMNS ROWS]
+//                  [-layers L] [-congestion low|medium|high|RATIO] [-seed S]
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "design_generator.h"
+#include "design_writer.h"
+
+namespace {
+
+[[noreturn]] void usage(const std::string& problem) {
+    std::cerr << "tarvo-gen: " << problem << "\n"
+              << "usage: tarvo-gen [-dir DIR] [-name NAME] [-nets N] [-grid COLUMNS ROWS] [-layers L]\n"
+              << "                 [-congestion low|medium|high|RATIO] [-seed S]\n"
+              << "The congestion is the estimated wire demand over capacity (low 0.3, medium 0.5, high 0.75);\n"
+              << "the grid defaults to a square of about one gcell per net." << std::endl;
+    std::exit(1);
+}
+
+uint64_t number(const char* text, const char* what, uint64_t least, uint64_t most) {
+    char* end = nullptr;
+    const unsigned long long v = std::strtoull(text, &end, 10);
+    if (*text == '-' || end == text || *end != '\0' || v < least || v > most)
+        usage(std::string(what) + " must be a whole number from " + std::to_string(least) + " to " +
+              std::to_string(most));
+    return v;
+}
+
+double congestion(const std::string& text) {
+    if (text == "low") return 0.3;
+    if (text == "medium") return 0.5;
+    if (text == "high") return 0.75;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || *end != '\0' || !(v >= 0.01 && v <= 10.0))
+        usage("-congestion takes low, medium, high or a ratio from 0.01 to 10");
+    return v;
+}
+
+gen::Options parse(int argc, char** argv) {
+    gen::Options opt;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const int needed = arg == "-grid" ? 2 : 1;
+        if (i + needed >= argc) usage(arg == "-h" || arg == "-help" ? "" : "missing value after " + arg);
+        if (arg == "-dir") opt.dir = argv[++i];
+        else if (arg == "-name") opt.name = argv[++i];
+        else if (arg == "-nets") opt.nets = uint32_t(number(argv[++i], "-nets", 1, 50000000));
+        else if (arg == "-layers") opt.layers = uint32_t(number(argv[++i], "-layers", 2, 64));
+        else if (arg == "-seed") opt.seed = number(argv[++i], "-seed", 0, UINT64_MAX);
+        else if (arg == "-congestion") opt.congestion = congestion(argv[++i]);
+        else if (arg == "-grid") {
+            opt.xTiles = uint32_t(number(argv[++i], "-grid", 8, 20000));
+            opt.yTiles = uint32_t(number(argv[++i], "-grid", 8, 20000));
+        } else
+            usage("unknown option " + arg);
+    }
+    return opt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const gen::Options opt = parse(argc, argv);
+    gen::Design design(opt);
+    design.generate();
+    std::string aux;
+    try {
+        std::filesystem::create_directories(opt.dir);
+        aux = gen::Writer(design).write();
+    } catch (const std::exception& e) {
+        std::cerr << "tarvo-gen: " << e.what() << std::endl;
+        return 1;
+    }
+    const gen::Options& o = design.options();
+    std::cout << aux << ": " << design.nets.size() << " nets, " << design.pins.size() << " pins, "
+              << design.nodeCount() << " nodes (" << design.cellCount() << " cells, " << design.macros.size()
+              << " macros, " << design.stripes.size() << " stripes, " << design.ioPins.size() << " I/O pins), "
+              << o.xTiles << " x " << o.yTiles << " gcells, " << o.layers << " layers; estimated demand "
+              << design.demandPerEdge << " tracks per edge, capacities at " << design.trackShare
+              << " of the layers' tracks" << std::endl;
+    if (design.trackShare > 1.0)
+        std::cerr << "tarvo-gen: the capacities exceed the tracks a gcell side can hold; "
+                     "ask for a larger grid or a lower congestion for a realistic design"
+                  << std::endl;
+    return 0;
+}
