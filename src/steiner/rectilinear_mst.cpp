@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <map>
 #include <numeric>
+#include <utility>
 
 namespace steiner {
 
@@ -50,27 +50,44 @@ struct Candidate {
     }
 };
 
-// One sweep finds, for every point, its nearest neighbour in one octant. The
-// four sweeps see the points turned so that each covers two opposite octants.
+// One sweep finds, for every point i, its nearest neighbour j in the octant
+// x_j >= x_i, y_j - x_j >= y_i - x_i, where the distance is
+// (x_j + y_j) - (x_i + y_i): points come by decreasing x (then y), and a
+// Fenwick tree over the ranks of y - x keeps the least x + y at or above
+// each rank. The four sweeps see the points turned so that, with each edge
+// found from either end, they cover all eight octants.
 void octantNeighbours(std::vector<Pt> pts, std::vector<Candidate>& out) {
     const int n = int(pts.size());
-    std::vector<int> order(n);
-    std::iota(order.begin(), order.end(), 0);
+    typedef std::pair<int64_t, int> Keyed;  // sorted whole, without indirection
+    std::vector<Keyed> byDiagonal(n), byX(n);
+    std::vector<int> rankOf(n);
+    struct Best {
+        int64_t sum;
+        int point;
+    };
+    std::vector<Best> fenwick(n + 1);
     for (int turn = 0; turn < 4; ++turn) {
-        std::sort(order.begin(), order.end(), [&](int i, int j) {
-            const int64_t di = int64_t(pts[i].x) + pts[i].y, dj = int64_t(pts[j].x) + pts[j].y;
-            return di != dj ? di < dj : i < j;
-        });
-        // Points not yet given a neighbour, keyed by -y.
-        std::map<int64_t, int> open;
-        for (int i : order) {
-            for (auto it = open.lower_bound(-int64_t(pts[i].y)); it != open.end(); it = open.erase(it)) {
-                const int j = it->second;
-                const int64_t dx = int64_t(pts[i].x) - pts[j].x, dy = int64_t(pts[i].y) - pts[j].y;
-                if (dy > dx) break;
-                out.push_back(Candidate{dx + dy, std::min(i, j), std::max(i, j)});
-            }
-            open[-int64_t(pts[i].y)] = i;
+        // Rank 1 is the largest y - x, so "at or above" is a prefix.
+        for (int i = 0; i < n; ++i) byDiagonal[i] = Keyed{int64_t(pts[i].x) - pts[i].y, i};
+        std::sort(byDiagonal.begin(), byDiagonal.end());
+        for (int r = 0, k = 0; k < n; ++k) {
+            if (k == 0 || byDiagonal[k].first != byDiagonal[k - 1].first) ++r;
+            rankOf[byDiagonal[k].second] = r;
+        }
+        for (int i = 0; i < n; ++i)
+            byX[i] = Keyed{-(int64_t(pts[i].x) * 4294967296 + (uint32_t(pts[i].y) ^ 0x80000000u)), i};
+        std::sort(byX.begin(), byX.end());
+        std::fill(fenwick.begin(), fenwick.end(), Best{std::numeric_limits<int64_t>::max(), -1});
+        for (const Keyed& k : byX) {
+            const int i = k.second;
+            const int64_t sum = int64_t(pts[i].x) + pts[i].y;
+            Best best{std::numeric_limits<int64_t>::max(), -1};
+            for (int r = rankOf[i]; r > 0; r -= r & -r)
+                if (fenwick[r].sum < best.sum) best = fenwick[r];
+            if (best.point >= 0)
+                out.push_back(Candidate{best.sum - sum, std::min(i, best.point), std::max(i, best.point)});
+            for (int r = rankOf[i]; r <= n; r += r & -r)
+                if (sum < fenwick[r].sum) fenwick[r] = Best{sum, i};
         }
         for (Pt& p : pts) {
             if (turn & 1)
