@@ -2,7 +2,9 @@
 // design (300 x 300 gcells, 6 layers, 100k nets by default): initial routing
 // in two dimensions, then the CPU seconds of layer assignment and the speed
 // of writing the layered route solution file (MB per CPU second and per
-// wall second, the file on the temporary folder).
+// wall second, the file on the temporary folder), and the CPU seconds of
+// the placer reports (congestion metrics, run summary, hot-net list) as a
+// share of the run up to them.
 //
 // Usage: layer_assignment_benchmark [nets] [gcells per side] [seed]
 
@@ -15,6 +17,8 @@
 #include <string>
 
 #include "Tarvo.h"
+#include "core/congestion_metrics.h"
+#include "io/run_summary.h"
 #include "synthetic_design.h"
 
 using namespace bench;
@@ -32,6 +36,7 @@ int main(int argc, char** argv) {
     // The phases' progress goes to a sink; the figures are printed below.
     std::ostringstream sink;
     std::streambuf* console = std::cout.rdbuf(sink.rdbuf());
+    const double runStart = cpuTime();
     router.doInit();
     router.doInitialRouting();
     const uint32_t flatWires = router.totalSegments;
@@ -42,7 +47,24 @@ int main(int argc, char** argv) {
     router.writeRoutesAll(routeFile);
     const double writeEnd = cpuTime();
     const double writeWall = monotonicSeconds() - wallStart;
+    // What the placer reports add to a run: the metrics and their block, the
+    // summary and the hot-net list. The final statistics they reuse are
+    // gathered by the final report in any run.
+    const std::string summaryFile = routeFile + ".json", hotFile = routeFile + ".hot";
+    RunEnd end;
+    end.options = params;
+    const double statisticsStart = cpuTime();
+    end.statistics = router.routingStatistics(true, true);
+    const double reportsStart = cpuTime();
+    end.metrics = router.congestionMetrics();
+    printCongestionMetrics(end.metrics);
+    router.writeRunSummary(summaryFile, end);
+    const double summaryEnd = cpuTime();
+    router.writeHotNets(hotFile);
+    const double reportsEnd = cpuTime();
     std::cout.rdbuf(console);
+    std::remove(summaryFile.c_str());
+    std::remove(hotFile.c_str());
 
     struct stat info;
     const double megabytes = stat(routeFile.c_str(), &info) == 0 ? double(info.st_size) / 1e6 : 0.0;
@@ -58,6 +80,13 @@ int main(int argc, char** argv) {
               << (writeCpu > 0 ? megabytes / writeCpu : 0.0) << " MB/s)\n"
               << "route file write wall s: " << writeWall << " ("
               << (writeWall > 0 ? megabytes / writeWall : 0.0) << " MB/s)\n"
+              << "metrics + summary CPU s: " << summaryEnd - reportsStart << " ("
+              << 100.0 * (summaryEnd - reportsStart) / (reportsStart - runStart)
+              << "% of initialization to route file)\n"
+              << "final statistics CPU s: " << reportsStart - statisticsStart
+              << " (the final report's, reused)\n"
+              << "hot nets CPU s:         " << reportsEnd - summaryEnd << " (overflow "
+              << router.totalOverflow << ")\n"
               << "peak memory (VmHWM):    " << peakResidentKB() / 1024.0 << " MB" << std::endl;
     return 0;
 }

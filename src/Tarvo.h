@@ -501,6 +501,7 @@ public:
     // --- Reports for placers (core/statistics.cpp, core/congestion_metrics.cpp,
     // io/hot_nets_report.cpp, io/run_summary.cpp) ----------------------------------
     RoutingStatistics routingStatistics(bool checkRouted, bool final) const;
+    void printStatistics(const RoutingStatistics& s, bool final) const;
     std::vector<LayerOverflow> layerOverflows() const;  // one per routing-grid layer
     CongestionMetrics congestionMetrics() const;
     std::vector<HotNet> hotNets(size_t limit) const;

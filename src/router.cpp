@@ -78,6 +78,12 @@ void writeOutputs(Tarvo& router) {
     if (!params.hotNetsFile.empty()) router.writeHotNets(params.hotNetsFile);
 }
 
+// The final report's figures, for the report and the summary.
+void gatherFinalFigures(const Tarvo& router, RunEnd& end) {
+    end.statistics = router.routingStatistics(true, true);
+    end.metrics = router.congestionMetrics();
+}
+
 // Writes the run summary when one was asked for; returns the exit status.
 int finishRun(const Tarvo& router, RunEnd& end, const PhaseTimings& timings, double totalSeconds,
               const char* stoppedAfter) {
@@ -121,10 +127,13 @@ int run(int argc, char** argv) {
         std::cout << "***Tarvo Initialized***" << std::endl;
     }
     const TarvoParams& params = router->getParams();
-    if (params.debugCapMode)
+    if (params.debugCapMode) {
+        gatherFinalFigures(*router, end);
         return finishRun(*router, end, timings, cpuTime() - startTime, "initialization");
+    }
     if (params.writePinCaps) {
         router->writePinCapacities(params.writePinCapsFile);
+        gatherFinalFigures(*router, end);
         return finishRun(*router, end, timings, cpuTime() - startTime, "pin capacity report");
     }
 
@@ -160,8 +169,9 @@ int run(int argc, char** argv) {
     writeOutputs(*router);
 
     std::cout << std::endl;
-    router->printStatistics(true, true);
-    printCongestionMetrics(router->congestionMetrics());
+    gatherFinalFigures(*router, end);
+    router->printStatistics(end.statistics, true);
+    printCongestionMetrics(end.metrics);
     std::cout << "*********" << std::endl;
     const double totalSeconds = cpuTime() - startTime;
     printTimingTable(timings, totalSeconds);

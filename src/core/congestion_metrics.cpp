@@ -21,13 +21,16 @@ size_t topCount(size_t edges, unsigned perMille) {
     return std::max<size_t>(count, 1);
 }
 
-// Usage and capacity of one gcell side, summed over the layers.
-struct SideLoad {
-    uint64_t usage = 0, capacity = 0;
-    void add(const Tarvo& r, IdType edgeId) {
+// Usage and capacity of the gcell sides, summed over the layers: per gcell,
+// the side toward +x and the side toward +y.
+struct SideLoads {
+    std::vector<uint32_t> usage, capacity;  // [2 * (y * xTiles + x) + axis]
+
+    explicit SideLoads(size_t gcells) : usage(2 * gcells, 0), capacity(2 * gcells, 0) {}
+    void add(const Tarvo& r, size_t side, IdType edgeId) {
         if (edgeId == noId || r.edgeTypes[edgeId] == VIA) return;
-        usage += r.edgeUsages[edgeId];
-        capacity += r.edgeCaps[edgeId];
+        usage[side] += r.edgeUsages[edgeId];
+        capacity[side] += r.edgeCaps[edgeId];
     }
 };
 
@@ -67,22 +70,22 @@ void printCongestionMetrics(const CongestionMetrics& m) {
 }
 
 CongestionMetrics Tarvo::congestionMetrics() const {
-    // Edges without capacity have no ratio; their usage shows as overflow.
-    std::vector<double> ratios;
-    ratios.reserve(2 * size_t(xyTiles));
-    const auto addSide = [&ratios](const SideLoad& side) {
-        if (side.capacity != 0) ratios.push_back(double(side.usage) / double(side.capacity));
-    };
-    for (IdType y = 0; y < yTiles; ++y) {
-        for (IdType x = 0; x < xTiles; ++x) {
-            SideLoad east, north;
-            for (const auto& layer : tiles) {
-                east.add(*this, layer[y][x].incX);
-                north.add(*this, layer[y][x].incY);
+    // Layer by layer, so that each layer's tiles are read in memory order.
+    SideLoads sides(size_t(xTiles) * yTiles);
+    for (const auto& layer : tiles) {
+        size_t side = 0;
+        for (IdType y = 0; y < yTiles; ++y) {
+            for (IdType x = 0; x < xTiles; ++x, side += 2) {
+                sides.add(*this, side, layer[y][x].incX);
+                sides.add(*this, side + 1, layer[y][x].incY);
             }
-            addSide(east);
-            addSide(north);
         }
     }
+    // Sides without capacity have no ratio; their usage shows as overflow.
+    std::vector<double> ratios;
+    ratios.reserve(sides.usage.size());
+    for (size_t side = 0; side < sides.usage.size(); ++side)
+        if (sides.capacity[side] != 0)
+            ratios.push_back(double(sides.usage[side]) / double(sides.capacity[side]));
     return summarizeCongestion(ratios);
 }

@@ -103,8 +103,11 @@ std::vector<LayerOverflow> Tarvo::layerOverflows() const {
 }
 
 void Tarvo::printStatistics(bool checkRouted, bool final) {
+    printStatistics(routingStatistics(checkRouted, final), final);
+}
+
+void Tarvo::printStatistics(const RoutingStatistics& s, bool final) const {
     const std::string prefix = final ? "final " : "";
-    const RoutingStatistics s = routingStatistics(checkRouted, final);
 
     std::cout << prefix << "nets routed " << s.netsRouted << " ("
               << percentOf(s.netsRouted, s.netsCounted) << "%)" << std::endl;

@@ -46,17 +46,26 @@ void writeNetLine(const Tarvo& r, TextChunks& out, const HotNet& hot) {
 }  // namespace
 
 std::vector<HotNet> Tarvo::hotNets(size_t limit) const {
-    std::vector<HotNet> hot;
-    for (IdType i = 0; i < nets.size(); ++i) {
-        HotNet candidate;
-        candidate.net = i;
-        for (const auto& used : nets[i].hashedSegments) {
-            const CapType over = edgeOverflow(used.first);
-            if (over == 0) continue;
-            candidate.overflow += over;
-            candidate.overfullEdges.push_back(used.first);
+    // (net, edge) once per net on each overfull edge, from the edges' user
+    // lists (sorted by net): few edges are overfull, many nets are not hot.
+    std::vector<std::pair<IdType, IdType>> uses;
+    for (IdType e = 0; e < edges.size(); ++e) {
+        if (edgeOverflow(e) == 0) continue;
+        IdType lastNet = noId;
+        for (const SubNetIdType& user : edges[e].subnets) {
+            if (user.netId != lastNet) uses.emplace_back(IdType(user.netId), e);
+            lastNet = IdType(user.netId);
         }
-        if (candidate.overflow != 0) hot.push_back(std::move(candidate));
+    }
+    std::sort(uses.begin(), uses.end());
+    std::vector<HotNet> hot;
+    for (const auto& [net, edge] : uses) {
+        if (hot.empty() || hot.back().net != net) {
+            hot.emplace_back();
+            hot.back().net = net;
+        }
+        hot.back().overflow += edgeOverflow(edge);
+        hot.back().overfullEdges.push_back(edge);
     }
     const size_t kept = std::min(limit, hot.size());
     std::partial_sort(hot.begin(), hot.begin() + kept, hot.end(), hotter);

@@ -84,8 +84,7 @@ void writeOptions(JsonWriter& json, const Tarvo& r, const TarvoParams& p) {
     json.closeObject();
 }
 
-void writeStatistics(JsonWriter& json, const Tarvo& r) {
-    const RoutingStatistics s = r.routingStatistics(true, true);
+void writeStatistics(JsonWriter& json, const Tarvo& r, const RoutingStatistics& s) {
     json.openObject("statistics");
     json.integer("nets", s.netsCounted);
     json.integer("nets_routed", s.netsRouted);
@@ -146,8 +145,8 @@ void Tarvo::writeRunSummary(const std::string& filename, const RunEnd& end) cons
     json.integer("status", 0);
     json.string("stopped_after", end.stoppedAfter);
     json.closeObject();
-    writeStatistics(json, *this);
-    writeCongestionMetrics(json, congestionMetrics());
+    writeStatistics(json, *this, end.statistics);
+    writeCongestionMetrics(json, end.metrics);
     writeResources(json, end);
     json.closeObject();
 

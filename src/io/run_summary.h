@@ -1,12 +1,14 @@
 #pragma once
-// What the run driver knows at the end of a run and the router does not:
-// the options as given, the phase times and where the run stopped. The
-// router adds its own figures when it writes the summary.
+// What the run driver knows at the end of a run: the options as given, the
+// phase times, where the run stopped, and the final report's figures,
+// gathered once for the report and the summary.
 
 #include <string>
 
 #include "core/TarvoParams.h"
+#include "core/congestion_metrics.h"
 #include "core/phase_timings.h"
+#include "core/statistics.h"
 
 struct RunEnd {
     std::string auxFile;   // as given on the command line
@@ -14,4 +16,6 @@ struct RunEnd {
     PhaseTimings timings;
     double totalSeconds = 0.0;        // CPU seconds of the whole run
     std::string stoppedAfter;         // the last step run: "greedy improvement", ...
+    RoutingStatistics statistics;     // routingStatistics(true, true)
+    CongestionMetrics metrics;
 };
