@@ -534,6 +534,8 @@ public:
     void buildNodeNameMap();
     void checkPinNodes(const std::string& netsFile) const;
     void checkBlockageShapes(const std::string& routeFile) const;
+    // The nets a placement update rebuilds, as they were (io/placement_update.cpp).
+    void printMovedNets(const std::vector<IdType>& theNets) const;
 
     // [grid helpers]
     // Net points (nets/net_points.cpp). A pin's position in die units, and its layer.

@@ -37,17 +37,17 @@ inline std::string shellQuote(const std::string& s) {
     return q + "'";
 }
 
-// Runs `Tarvo args...` in `workDir` (the current directory when empty), after
-// the shell command `limits` when one is given (e.g. "ulimit -v 200000").
-inline TarvoRun runTarvo(const std::vector<std::string>& args, const std::string& workDir = "",
-                         const std::string& limits = "") {
+// Runs `program args...` in `workDir` (the current directory when empty),
+// after the shell command `limits` when one is given (e.g. "ulimit -v 200000").
+inline TarvoRun runProgram(const std::string& program, const std::vector<std::string>& args,
+                           const std::string& workDir = "", const std::string& limits = "") {
     static int counter = 0;
     const std::string errFile = "/tmp/tarvo_e2e_err_" + std::to_string(getpid()) + "_" +
                                 std::to_string(counter++);
     std::string cmd;
     if (!workDir.empty()) cmd += "cd " + shellQuote(workDir) + " && ";
     if (!limits.empty()) cmd += limits + " && ";
-    cmd += shellQuote(TARVO_BINARY);
+    cmd += shellQuote(program);
     for (const auto& a : args) cmd += " " + shellQuote(a);
     cmd += " 2>" + shellQuote(errFile);
 
@@ -68,6 +68,16 @@ inline TarvoRun runTarvo(const std::vector<std::string>& args, const std::string
     run.err = ss.str();
     std::remove(errFile.c_str());
     return run;
+}
+
+inline TarvoRun runTarvo(const std::vector<std::string>& args, const std::string& workDir = "",
+                         const std::string& limits = "") {
+    return runProgram(TARVO_BINARY, args, workDir, limits);
+}
+
+// The route checker: `Tarvo-check design.aux -plSol placement route-file`.
+inline TarvoRun runTarvoCheck(const std::vector<std::string>& args, const std::string& workDir = "") {
+    return runProgram(TARVO_CHECK_BINARY, args, workDir);
 }
 
 inline std::string fixturePath(const std::string& rel) { return std::string(TARVO_FIXTURES) + "/" + rel; }

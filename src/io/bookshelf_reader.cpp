@@ -21,6 +21,19 @@ inline bool isSpace(char c) {
 inline bool isLineBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 inline bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+// The file opened for reading with its size; null unless it is a file that
+// opens (a folder opens on some systems but reads nothing).
+std::FILE* openRegularFile(const std::string& path, uint64_t& size) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    struct stat info;
+    if (file && (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode))) {
+        std::fclose(file);
+        return nullptr;
+    }
+    if (file) size = static_cast<uint64_t>(info.st_size);
+    return file;
+}
+
 }  // namespace
 
 
@@ -30,17 +43,18 @@ std::string quoted(std::string_view name) {
     return s + "'";
 }
 
-BookshelfReader::BookshelfReader(const std::string& path) : filePath(path) {
-    file = std::fopen(path.c_str(), "rb");
-    struct stat info;
-    if (file && (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode))) {
-        std::fclose(file);
-        file = nullptr;
-    }
+BookshelfReader::BookshelfReader(const std::string& path, bool announce) : filePath(path) {
+    file = openRegularFile(path, fileSize);
     if (!file) tarvo::fatalError("Could not open `" + path + "' for reading.");
-    fileSize = static_cast<uint64_t>(info.st_size);
     buf.resize(blockSize);
-    std::cout << "Reading from `" << path << "' ..." << std::endl;
+    if (announce) std::cout << "Reading from `" << path << "' ..." << std::endl;
+}
+
+bool BookshelfReader::readable(const std::string& path) {
+    uint64_t size = 0;
+    std::FILE* probe = openRegularFile(path, size);
+    if (probe) std::fclose(probe);
+    return probe != nullptr;
 }
 
 BookshelfReader::~BookshelfReader() {

@@ -14,8 +14,11 @@
 
 class BookshelfReader {
 public:
-    // Opens `path` and announces it; an unopenable file ends the run.
-    explicit BookshelfReader(const std::string& path);
+    // Opens `path` and, unless told not to, announces it; an unopenable file
+    // ends the run.
+    explicit BookshelfReader(const std::string& path, bool announce = true);
+    // Whether `path` is a file that opens for reading.
+    static bool readable(const std::string& path);
     ~BookshelfReader();
     BookshelfReader(const BookshelfReader&) = delete;
     BookshelfReader& operator=(const BookshelfReader&) = delete;

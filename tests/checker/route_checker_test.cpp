@@ -5,9 +5,7 @@
 // first fault, its line and its net; the program's exit statuses.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -24,18 +22,11 @@ namespace {
 const std::string tinyAux = examplePath("tiny/tiny.aux");
 const std::string tinyPl = examplePath("tiny/tiny.pl");
 
-// Runs the checker program; returns its exit status and standard output.
+// Runs the checker program; returns its exit status and its output.
 int runChecker(const std::vector<std::string>& args, std::string& out) {
-    std::string cmd = shellQuote(TARVO_CHECK_BINARY);
-    for (const std::string& a : args) cmd += " " + shellQuote(a);
-    FILE* pipe = popen((cmd + " 2>&1").c_str(), "r");
-    if (!pipe) return -1;
-    std::array<char, 4096> buf;
-    out.clear();
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
-    const int raw = pclose(pipe);
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    const TarvoRun run = runTarvoCheck(args);
+    out = run.out + run.err;
+    return run.status;
 }
 
 // The number after `prefix` on the first line of `text` that starts with it.
