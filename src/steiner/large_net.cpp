@@ -33,6 +33,14 @@ Pt closestInBox(const Pt& p, const Pt& a, const Pt& b) {
               std::clamp(p.y, std::min(a.y, b.y), std::max(a.y, b.y))};
 }
 
+// The distance from p to the box of a and b, without placing the point.
+int64_t distanceToBox(const Pt& p, const Pt& a, const Pt& b) {
+    const int64_t loX = std::min(a.x, b.x), hiX = std::max(a.x, b.x);
+    const int64_t loY = std::min(a.y, b.y), hiY = std::max(a.y, b.y);
+    return std::max<int64_t>(0, loX - p.x) + std::max<int64_t>(0, p.x - hiX) +
+           std::max<int64_t>(0, loY - p.y) + std::max<int64_t>(0, p.y - hiY);
+}
+
 struct Node {
     Pt pt{0, 0};
     int degree = 0;
@@ -184,7 +192,6 @@ bool SteinerGraph::substituteAt(int p, int searchLimit) {
     start.longest = -1;
     int64_t bestGain = 0;
     int bestX = -1, bestY = -1;
-    Pt bestAt{0, 0};
     for (size_t head = 0; head < reached_.size(); ++head) {
         const int x = reached_[head];
         const Node& nx = node_[x];
@@ -192,13 +199,11 @@ bool SteinerGraph::substituteAt(int p, int searchLimit) {
             const int y = nx.adj[i];
             if (y == nx.via) continue;
             if (nx.longest > bestGain && x != p) {  // else no gain can beat the best
-                const Pt at = closestInBox(start.pt, nx.pt, node_[y].pt);
-                const int64_t gain = nx.longest - manhattan(start.pt, at);
+                const int64_t gain = nx.longest - distanceToBox(start.pt, nx.pt, node_[y].pt);
                 if (gain > bestGain && fits(y, 1)) {
                     bestGain = gain;
                     bestX = x;
                     bestY = y;
-                    bestAt = at;
                 }
             }
             if (int(reached_.size()) == searchLimit) continue;
@@ -214,6 +219,7 @@ bool SteinerGraph::substituteAt(int p, int searchLimit) {
         }
     }
     if (bestX < 0 || !fits(bestX, 1)) return false;
+    const Pt bestAt = closestInBox(start.pt, node_[bestX].pt, node_[bestY].pt);
     const int cutA = node_[bestX].longestA, cutB = node_[bestX].longestB;
     unlink(cutA, cutB);
     join(p, bestX, bestY, bestAt);
@@ -438,10 +444,13 @@ struct Schedule {
 };
 
 // Nets below this size get the thorough schedule, whose substitutions see the
-// whole tree (at most 2n+16 node slots); larger ones a quick round.
+// whole tree (at most 2n+16 node slots); larger ones a quick round, whose
+// substitutions only try the edges next to a point's neighbours: the windows
+// that follow do most of the shortening there, and searching further cost
+// more time than the length it saved.
 const int midNetLimit = 40;
 const Schedule thorough{2, 2 * midNetLimit + 16, 1};
-const Schedule quick{1, 10, 1};
+const Schedule quick{1, 2, 1};
 
 void improve(SteinerGraph& graph, const Schedule& s) {
     std::vector<char> covered(graph.netPoints());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <numeric>
 #include <utility>
@@ -12,31 +13,47 @@ namespace {
 
 const size_t primLimit = 128;
 
+// The points not yet in the tree are kept packed at the front of the arrays
+// (the one joined is replaced by the last), so the scan has no branch but
+// the running minimum.
 std::vector<TreeEdge> primTree(const std::vector<Pt>& points) {
-    const size_t n = points.size();
-    std::vector<int64_t> reach(n, std::numeric_limits<int64_t>::max());
-    std::vector<int> parent(n, 0);
-    std::vector<char> inTree(n, 0);
+    const int n = int(points.size());
+    std::vector<int64_t> x(n), y(n), reach(n, std::numeric_limits<int64_t>::max());
+    std::vector<int> id(n), parent(n, 0);
+    for (int i = 0; i < n; ++i) {
+        x[i] = points[i].x;
+        y[i] = points[i].y;
+        id[i] = i;
+    }
     std::vector<TreeEdge> edges;
-    size_t current = 0;
-    for (size_t round = 1; round < n; ++round) {
-        inTree[current] = 1;
-        size_t next = 0;
-        int64_t best = std::numeric_limits<int64_t>::max();
-        for (size_t j = 0; j < n; ++j) {
-            if (inTree[j]) continue;
-            const int64_t d = manhattan(points[j], points[current]);
-            if (d < reach[j]) {
-                reach[j] = d;
-                parent[j] = int(current);
+    edges.reserve(n - 1);
+    int64_t curX = x[0], curY = y[0];
+    int current = 0;
+    for (int left = n - 1; left > 0; --left) {
+        // Slot 0 held the point just joined: move the last one there.
+        x[0] = x[left];
+        y[0] = y[left];
+        reach[0] = reach[left];
+        parent[0] = parent[left];
+        id[0] = id[left];
+        int best = 0;
+        for (int k = 0; k < left; ++k) {
+            const int64_t d = std::abs(x[k] - curX) + std::abs(y[k] - curY);
+            if (d < reach[k]) {
+                reach[k] = d;
+                parent[k] = current;
             }
-            if (reach[j] < best) {
-                best = reach[j];
-                next = j;
-            }
+            if (reach[k] < reach[best] || (reach[k] == reach[best] && id[k] < id[best])) best = k;
         }
-        edges.push_back(TreeEdge{int(next), parent[next]});
-        current = next;
+        edges.push_back(TreeEdge{id[best], parent[best]});
+        current = id[best];
+        curX = x[best];
+        curY = y[best];
+        std::swap(x[best], x[0]);
+        std::swap(y[best], y[0]);
+        std::swap(reach[best], reach[0]);
+        std::swap(parent[best], parent[0]);
+        std::swap(id[best], id[0]);
     }
     return edges;
 }

@@ -37,9 +37,10 @@ int64_t primLength(const std::vector<Pt>& pts) {
 
 int findRoot(std::vector<int>& up, int v) { return up[v] == v ? v : up[v] = findRoot(up, up[v]); }
 
-TEST(RectilinearSpanningTree, SweepTreesAreMinimal) {
+// Small sets take the packed scan, from 129 points on the octant sweep.
+TEST(RectilinearSpanningTree, ScanAndSweepTreesAreMinimal) {
     std::mt19937 rng(23);
-    for (int n : {129, 200, 700}) {
+    for (int n : {2, 3, 17, 128, 129, 200, 700}) {
         for (int side : {20, 40, 100000}) {  // dense sets are full of ties
             SCOPED_TRACE(testing::Message() << n << " points, side " << side);
             std::uniform_int_distribution<int> coord(-side, side);
