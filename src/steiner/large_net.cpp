@@ -487,31 +487,46 @@ int64_t solvePart(const std::vector<Pt>& points, std::vector<int> part, std::vec
     return length;
 }
 
+// The length of the shortest tree over m of the points.
+int64_t partLength(const std::vector<Pt>& points, const int* part, int m) {
+    Pt pts[maxTableDegree];
+    for (int i = 0; i < m; ++i) {  // insertion sort: at most nine points
+        int j = i;
+        for (; j > 0 && points[part[i]] < pts[j - 1]; --j) pts[j] = pts[j - 1];
+        pts[j] = points[part[i]];
+    }
+    SmallTree t;
+    return shortestSmallTree(m, pts, t);
+}
+
 // Nets of 10 to 17 points split at one point into two nets of at most nine,
-// by x or by y order, each solved exactly: the best such split.
+// by x or by y order, each solved exactly: the best such split. Lengths are
+// compared first; only the best split is built.
 void bestSplit(const std::vector<Pt>& points, std::vector<Pt>& steiner, std::vector<TreeEdge>& edges) {
     const int n = int(points.size());
     int64_t best = std::numeric_limits<int64_t>::max();
+    int bestAt = 0;
+    std::vector<int> order[2] = {std::vector<int>(n), std::vector<int>(n)};
     for (int axis = 0; axis < 2; ++axis) {
-        std::vector<int> order(n);
-        for (int i = 0; i < n; ++i) order[i] = i;
-        std::sort(order.begin(), order.end(), [&](int a, int b) {
+        std::vector<int>& o = order[axis];
+        for (int i = 0; i < n; ++i) o[i] = i;
+        std::sort(o.begin(), o.end(), [&](int a, int b) {
             const Pt &p = points[a], &q = points[b];
             return axis == 0 ? p < q : (p.y != q.y ? p.y < q.y : p.x < q.x);
         });
         for (int at = n - maxTableDegree; at < maxTableDegree; ++at) {
-            std::vector<Pt> s;
-            std::vector<TreeEdge> e;
             const int64_t length =
-                solvePart(points, std::vector<int>(order.begin(), order.begin() + at + 1), s, e) +
-                solvePart(points, std::vector<int>(order.begin() + at, order.end()), s, e);
+                partLength(points, o.data(), at + 1) + partLength(points, o.data() + at, n - at);
             if (length < best) {
                 best = length;
-                steiner = s;
-                edges = e;
+                bestAt = axis * n + at;
             }
         }
     }
+    const std::vector<int>& o = order[bestAt / n];
+    const int at = bestAt % n;
+    solvePart(points, std::vector<int>(o.begin(), o.begin() + at + 1), steiner, edges);
+    solvePart(points, std::vector<int>(o.begin() + at, o.end()), steiner, edges);
 }
 
 }  // namespace
