@@ -402,7 +402,7 @@ private:
             netStamp[driver] = n;
             addCellPin(driver);
             gx = cells[driver].x / tile, gy = cells[driver].y / tile, degree -= 1;
-            if (kind == Wide) degree = rng.between(50, 500), radius = rng.between(span / 8, span / 2);
+            if (kind == Wide) degree = rng.between(50, 500), radius = std::min(span, rng.between(16, 128));
             if (kind == Huge) degree = rng.between(1000, 3000), radius = span;
             degree = std::min<uint32_t>(degree, uint32_t(cells.size() / 4) + 1);
         }
