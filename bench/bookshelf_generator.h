@@ -19,6 +19,18 @@ struct DesignSize {
     uint32_t nonRect = 50;       // of the blockages
 };
 
+// A design of 3000 nodes for end-to-end tests, with a few terminals,
+// blockages and non-rectangular blocks.
+inline DesignSize smallDesign(uint32_t nets) {
+    DesignSize size;
+    size.nodes = 3000;
+    size.nets = nets;
+    size.terminals = 60;
+    size.blockages = 10;
+    size.nonRect = 4;
+    return size;
+}
+
 class Generator {
 public:
     Generator(const std::string& dir, const std::string& name, const DesignSize& size)

@@ -66,13 +66,7 @@ TEST(RouteChecker, AgreesWithTheRouterOnTheBundledExample) {
 // to 4.
 TEST(RouteChecker, AgreesWithTheRouterInEveryGridMode) {
     inputtest::TempDir dir;
-    bench::DesignSize size;
-    size.nodes = 3000;
-    size.nets = 1200;
-    size.terminals = 60;
-    size.blockages = 10;
-    size.nonRect = 4;
-    bench::Generator generator(dir.path(), "gen", size);
+    bench::Generator generator(dir.path(), "gen", bench::smallDesign(1200));
     const std::string aux = generator.write();
     for (const char* mode : {"-twoD", "-twoPointFiveD", "-threeD"})
         expectCheckerAgrees(aux, generator.solutionPath(), {mode, "-maxRipIter", "3"},

@@ -74,13 +74,7 @@ TEST(LayeredRun, BundledExample) {
 
 TEST(LayeredRun, GeneratedDesignWithPinLayersAndBlockages) {
     inputtest::TempDir dir;
-    bench::DesignSize size;
-    size.nodes = 3000;
-    size.nets = 2500;
-    size.terminals = 60;
-    size.blockages = 10;
-    size.nonRect = 4;
-    bench::Generator generator(dir.path(), "gen", size);
+    bench::Generator generator(dir.path(), "gen", bench::smallDesign(2500));
     const Design gen = {generator.write(), generator.solutionPath()};
     for (const char* mode : {"-twoD", "-twoPointFiveD"}) checkLayeredRun(gen, mode);
 }

@@ -248,13 +248,7 @@ TEST(PlacementUpdate, UnopenableFileEndsTheRun) {
 // first run's final ones, and its history costs are the first run's.
 TEST(ImportedRouting, GeneratedDesignCarriesRoutesAndHistoryIntoTheNextRun) {
     inputtest::TempDir dir;
-    bench::DesignSize size;
-    size.nodes = 3000;
-    size.nets = 2500;
-    size.terminals = 60;
-    size.blockages = 10;
-    size.nonRect = 4;
-    bench::Generator generator(dir.path(), "gen", size);
+    bench::Generator generator(dir.path(), "gen", bench::smallDesign(2500));
     const std::vector<std::string> design = {generator.write(), "-plSol", generator.solutionPath()};
 
     // The generated design keeps some overflow: a few rip-up iterations.
