@@ -179,11 +179,13 @@ void SteinerGraph::join(int p, int x, int y, const Pt& at) {
     link(p, joint);
 }
 
-// Looks at the edges among the searchLimit nodes nearest p in the tree: joining p to edge
-// (x, y), x the end nearer p, closes a cycle through p's path to x, whose
-// longest edge then goes. Applies the best such move.
+// Looks at the edges among the searchLimit nodes nearest p in the tree (p and
+// its neighbours when searchLimit is 0): joining p to edge (x, y), x the end
+// nearer p, closes a cycle through p's path to x, whose longest edge then
+// goes. Applies the best such move.
 bool SteinerGraph::substituteAt(int p, int searchLimit) {
     if (!fits(p, 2)) return false;
+    const int limit = searchLimit > 0 ? searchLimit : 1 + node_[p].degree;
     ++stamp_;
     reached_.assign(1, p);
     Node& start = node_[p];
@@ -206,7 +208,7 @@ bool SteinerGraph::substituteAt(int p, int searchLimit) {
                     bestY = y;
                 }
             }
-            if (int(reached_.size()) == searchLimit) continue;
+            if (int(reached_.size()) == limit) continue;
             Node& ny = node_[y];
             const int64_t edge = length(x, y);
             ny.mark = stamp_;
@@ -434,9 +436,9 @@ int64_t spanningTreeOnly(const std::vector<Pt>& points, const std::vector<TreeEd
 }
 
 // How hard to work: rounds of moves (a round with no change ends the work),
-// the nodes a substitution looks at, and for how many rounds windows are
-// seeded only at net points in no window of the round yet (later rounds seed
-// one at every net point).
+// the nodes a substitution looks at (0: a point and its neighbours), and for
+// how many rounds windows are seeded only at net points in no window of the
+// round yet (later rounds seed one at every net point).
 struct Schedule {
     int rounds;
     int searchLimit;
@@ -445,12 +447,12 @@ struct Schedule {
 
 // Nets below this size get the thorough schedule, whose substitutions see the
 // whole tree (at most 2n+16 node slots); larger ones a quick round, whose
-// substitutions only try the edges next to a point's neighbours: the windows
-// that follow do most of the shortening there, and searching further cost
-// more time than the length it saved.
+// substitutions only try the edges at a point's neighbours: the windows that
+// follow do most of the shortening there, and searching further cost more
+// time than the length it saved.
 const int midNetLimit = 40;
 const Schedule thorough{2, 2 * midNetLimit + 16, 1};
-const Schedule quick{1, 2, 1};
+const Schedule quick{1, 0, 1};
 
 void improve(SteinerGraph& graph, const Schedule& s) {
     std::vector<char> covered(graph.netPoints());
