@@ -6,11 +6,14 @@
 #include <iostream>
 #include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "Tarvo.h"
 #include "core/fatal_error.h"
 #include "core/congestion_metrics.h"
 #include "core/phase_timings.h"
+#include "io/output_file.h"
 #include "io/run_summary.h"
 
 // The time this file was compiled; the banner names the build.
@@ -84,16 +87,28 @@ void gatherFinalFigures(const Tarvo& router, RunEnd& end) {
     end.metrics = router.congestionMetrics();
 }
 
+// A run whose routing completed but one of whose output files could not be
+// written ends with status 1, so that a caller never trusts a missing file.
+int outputStatus() {
+    const std::vector<std::string>& failures = OutputFile::failures();
+    if (failures.empty()) return 0;
+    std::cout << "Error: " << failures.size() << " output file(s) could not be written:";
+    for (const std::string& failure : failures) std::cout << std::endl << "  " << failure;
+    std::cout << std::endl;
+    return 1;
+}
+
 // Writes the run summary when one was asked for; returns the exit status.
 int finishRun(const Tarvo& router, RunEnd& end, const PhaseTimings& timings, double totalSeconds,
               const char* stoppedAfter) {
     const std::string& summaryFile = router.getParams().summaryFile;
-    if (summaryFile.empty()) return 0;
-    end.timings = timings;
-    end.totalSeconds = totalSeconds;
-    end.stoppedAfter = stoppedAfter;
-    router.writeRunSummary(summaryFile, end);
-    return 0;
+    if (!summaryFile.empty()) {
+        end.timings = timings;
+        end.totalSeconds = totalSeconds;
+        end.stoppedAfter = stoppedAfter;
+        router.writeRunSummary(summaryFile, end);
+    }
+    return outputStatus();
 }
 
 // A design larger than the memory of the machine ends the run like any

@@ -38,8 +38,7 @@ void Tarvo::writeCongestionEst(const std::string& filename) {
     std::cout << std::endl << "Opening `" << filename << "' for writing..." << std::endl;
     uint64_t edgesWritten = 0;
     const uint64_t capacity = writeEdgeLines(*this, file, edgesWritten);
-    if (file.isOpen() && !file.finish())
-        std::cout << "Could not write `" << filename << "'." << std::endl;
+    if (file.isOpen()) file.finishOrReport();
     std::cout << "total edge normalized cap: " << capacity << std::endl;
     std::cout << "total edges: " << edgesWritten << std::endl;
     if (!params.outputFile.empty()) doLayerAssignment2(true);

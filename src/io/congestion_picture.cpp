@@ -1,11 +1,11 @@
 // The congestion picture: one XPM pixel per gcell, coloured by how full its
 // +x and +y edges are, summed over the routing grid's layers.
 
-#include <fstream>
 #include <iostream>
 #include <vector>
 
 #include "Tarvo.h"
+#include "io/output_file.h"
 
 namespace {
 
@@ -32,16 +32,10 @@ double directionRatio(uint64_t usage, uint64_t capacity) {
     return double(usage) / double(capacity > 0 ? capacity : 1);
 }
 
-}  // namespace
-
-void Tarvo::plotXPM(const std::string& filename) {
-    const std::string pictureFile = filename + ".xpm";
-    std::ofstream out(pictureFile, std::ios::out | std::ios::trunc);
-    if (!out) {
-        std::cout << "\nplotXPM()\n\nCould not open `" << pictureFile
-                  << "' for writing; no congestion picture is written." << std::endl;
-        return;
-    }
+// The pixels are written row by row from the top of the die down.
+void writePicture(const Tarvo& r, std::ostream& out) {
+    const auto& tiles = r.tiles;
+    const IdType xTiles = r.xTiles, yTiles = r.yTiles;
     const IdType columns = xTiles > 0 ? xTiles - 1 : 0, rows = yTiles > 0 ? yTiles - 1 : 0;
     out << "/* XPM */\nstatic char *congestion[] = {\n/* columns rows colors chars-per-pixel */\n"
         << '"' << columns << ' ' << rows << ' ' << paletteSize << " 1\",\n";
@@ -58,12 +52,12 @@ void Tarvo::plotXPM(const std::string& filename) {
             for (const auto& layer : tiles) {
                 const Tile& t = layer[j][i];
                 if (t.incX != noId) {
-                    xUsage += edgeUsages[t.incX];
-                    xCap += edgeCaps[t.incX];
+                    xUsage += r.edgeUsages[t.incX];
+                    xCap += r.edgeCaps[t.incX];
                 }
                 if (t.incY != noId) {
-                    yUsage += edgeUsages[t.incY];
-                    yCap += edgeCaps[t.incY];
+                    yUsage += r.edgeUsages[t.incY];
+                    yCap += r.edgeCaps[t.incY];
                 }
             }
             const double totalRatio =
@@ -84,4 +78,21 @@ void Tarvo::plotXPM(const std::string& filename) {
         out << (row + 1 < rows ? "\",\n" : "\"\n");
     }
     out << "};\n";
+}
+
+}  // namespace
+
+void Tarvo::plotXPM(const std::string& filename) {
+    const std::string pictureFile = filename + ".xpm";
+    OutputFile file(pictureFile);
+    if (!file.isOpen()) {
+        std::cout << "\nplotXPM()\n\nCould not open `" << pictureFile
+                  << "' for writing; no congestion picture is written." << std::endl;
+        return;
+    }
+    {
+        OutputStream out(file);
+        writePicture(*this, out);
+    }
+    file.finishOrReport();
 }

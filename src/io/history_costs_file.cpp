@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Tarvo.h"
+#include "io/output_file.h"
 #include "io/state_file_reader.h"
 
 namespace {
@@ -26,8 +27,8 @@ char planarLetter(EdgeType type) {
 }  // namespace
 
 void Tarvo::writeHistoryCostsChange(const std::string& filename) {
-    std::ofstream out(filename, std::ios::trunc);
-    if (!out) {
+    OutputFile file(filename);
+    if (!file.isOpen()) {
         std::cout << "Cannot open `" << filename << "' for writing" << std::endl;
         return;
     }
@@ -36,15 +37,19 @@ void Tarvo::writeHistoryCostsChange(const std::string& filename) {
     unsigned numEdgesChanged = 0;
     for (IdType e = 0; e < edges.size(); ++e)
         if (costChanged(edgeTypes[e], edgeCosts[e])) ++numEdgesChanged;
-    out << curSecs << ' ' << numEdgesChanged << '\n';
-    for (IdType e = 0; e < edges.size(); ++e) {
-        if (!costChanged(edgeTypes[e], edgeCosts[e])) continue;
-        const Point p = tileIdToXYZ(edges[e].tile1);
-        out << '(' << p.x << ' ' << p.y << ' ' << p.z << ')' << planarLetter(edgeTypes[e])
-            << '<' << edgeCosts[e].historyCost << ' ' << edgeCosts[e].factor << ">\n";
+    {
+        OutputStream out(file);
+        out << curSecs << ' ' << numEdgesChanged << '\n';
+        for (IdType e = 0; e < edges.size(); ++e) {
+            if (!costChanged(edgeTypes[e], edgeCosts[e])) continue;
+            const Point p = tileIdToXYZ(edges[e].tile1);
+            out << '(' << p.x << ' ' << p.y << ' ' << p.z << ')' << planarLetter(edgeTypes[e])
+                << '<' << edgeCosts[e].historyCost << ' ' << edgeCosts[e].factor << ">\n";
+        }
     }
     std::cout << "Increased factor or history costs on " << numEdgesChanged << " edges."
               << std::endl;
+    file.finishOrReport();
 }
 
 void Tarvo::readHistoryCostsChange(const std::string& filename) {

@@ -84,5 +84,5 @@ void Tarvo::writeHotNets(const std::string& filename) const {
         out << "# net pins xlo ylo xhi yhi wirelength vias overflow overfull_edges edges\n";
         for (const HotNet& hot : hotNets(hotNetLimit)) writeNetLine(*this, out, hot);
     }
-    if (!file.finish()) std::cout << "Could not write `" << filename << "'." << std::endl;
+    file.finishOrReport();
 }

@@ -3,9 +3,13 @@
 // beside its real one, and renamed over it once complete: a run that stops
 // half-way never leaves a truncated file under the real name. A name that
 // exists and is not a regular file (a device, a pipe) is written in place.
+// Every output that could not be written is remembered for the process, so
+// that the run can end with a status saying so.
 
 #include <cstdint>
 #include <cstdio>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,12 +27,45 @@ public:
     // step (or an earlier write) failed, in which case the real name is left
     // as it was.
     bool finish();
+    // finish(), and on failure prints "Could not write `name': reason.".
+    bool finishOrReport();
+    // Prints "Could not write `name': reason." for a failed finish().
+    void reportFailure() const;
+
+    // The outputs of this process that could not be opened or written, each
+    // "`name': reason", in the order they failed.
+    static const std::vector<std::string>& failures();
 
 private:
+    void noteFailure(int error);
+
     std::string name, writtenName;
     std::FILE* file = nullptr;
     std::vector<char> buffer;
-    bool failed = false;
+    int firstError = 0;  // errno of the first failed step, 0 while all went well
+};
+
+// A standard output stream into an output file, for writers that format
+// with <<; flushed into the file when destroyed.
+class OutputStreamBuffer : public std::streambuf {
+public:
+    explicit OutputStreamBuffer(OutputFile& out) : out(out), buffer(size_t(1) << 16) {
+        setp(buffer.data(), buffer.data() + buffer.size());
+    }
+
+protected:
+    int overflow(int c) override;
+    int sync() override;
+
+private:
+    OutputFile& out;
+    std::vector<char> buffer;
+};
+
+class OutputStream : private OutputStreamBuffer, public std::ostream {
+public:
+    explicit OutputStream(OutputFile& out) : OutputStreamBuffer(out), std::ostream(this) {}
+    ~OutputStream() override { flush(); }
 };
 
 // Text gathered in memory and handed to an output file in large pieces.

@@ -58,7 +58,7 @@ void Tarvo::writePinCapacities(const std::string& filename) {
             }
     }
     std::cout << "Done writing to `" << filename << "' " << std::endl;
-    if (!file.finish()) std::cout << "Could not write `" << filename << "'." << std::endl;
+    file.finishOrReport();
     if (!unroutable.empty()) {
         std::cout << "Found " << unroutable.size() << " gcells that are trivially unroutable"
                   << std::endl;

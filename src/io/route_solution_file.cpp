@@ -203,7 +203,8 @@ void Tarvo::writeRoutesAll(const std::string& filename) {
         for (IdType i = 0; i < nets.size(); ++i) writer.writeNet(i);
     }
     if (!file.finish()) {
-        std::cout << std::endl << "Could not write `" << filename << "'." << std::endl;
+        std::cout << std::endl;
+        file.reportFailure();
         return;
     }
     std::cout << " done" << std::endl;

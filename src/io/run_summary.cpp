@@ -156,5 +156,5 @@ void Tarvo::writeRunSummary(const std::string& filename, const RunEnd& end) cons
         return;
     }
     file.write(json.text());
-    if (!file.finish()) std::cout << "Could not write `" << filename << "'." << std::endl;
+    file.finishOrReport();
 }

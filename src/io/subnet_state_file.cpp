@@ -11,6 +11,7 @@
 #include "Tarvo.h"
 #include "core/fatal_error.h"
 #include "io/bookshelf_reader.h"
+#include "io/output_file.h"
 #include "io/state_file_reader.h"
 
 namespace {
@@ -121,24 +122,28 @@ void readSubnetRoute(const Tarvo& r, StateFileReader& in, SubNetIdType id,
 }  // namespace
 
 void Tarvo::writeSubNetState(const std::string& filename) {
-    std::ofstream out(filename, std::ios::trunc);
-    if (!out) {
+    OutputFile file(filename);
+    if (!file.isOpen()) {
         std::cout << "Cannot open " << filename << " for writing" << std::endl;
         return;
     }
     std::cout << "writing " << filename << " ..." << std::endl;
-    out << nets.size() << '\n';
-    for (const Net& theNet : nets) {
-        out << theNet.subnets.size() << '\n';
-        for (const SubNet& snet : theNet.subnets) {
-            out << snet.segments.size() << '\n';
-            for (IdType e : snet.segments) {
-                const Point p = tileIdToXYZ(edges[e].tile1);
-                out << '(' << p.x << ' ' << p.y << ' ' << p.z << ')' << edgeLetter(edgeTypes[e])
-                    << '\n';
+    {
+        OutputStream out(file);
+        out << nets.size() << '\n';
+        for (const Net& theNet : nets) {
+            out << theNet.subnets.size() << '\n';
+            for (const SubNet& snet : theNet.subnets) {
+                out << snet.segments.size() << '\n';
+                for (IdType e : snet.segments) {
+                    const Point p = tileIdToXYZ(edges[e].tile1);
+                    out << '(' << p.x << ' ' << p.y << ' ' << p.z << ')'
+                        << edgeLetter(edgeTypes[e]) << '\n';
+                }
             }
         }
     }
+    file.finishOrReport();
 }
 
 void Tarvo::readSubNetState(const std::string& filename) {

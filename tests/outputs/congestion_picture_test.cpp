@@ -290,7 +290,8 @@ TEST(CongestionPicture, TinyRunWithUnwritablePictureGoesOn) {
     const TarvoRun run = runTarvo(
         {examplePath("tiny/tiny.aux"), "-plSol", examplePath("tiny/tiny.pl"), "-plot", name},
         ::testing::TempDir());
-    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.status, 1) << run.out << run.err;  // the run completes, then reports the picture
+    EXPECT_TRUE(run.hasLine("final nets routed 12 (100%)")) << run.out;
     EXPECT_TRUE(run.out.find("Could not open `" + name + ".xpm' for writing") != std::string::npos)
         << run.out;
 }

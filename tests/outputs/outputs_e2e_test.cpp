@@ -1,7 +1,8 @@
 // The bundled example run by the binary with the route file, the congestion
 // estimate and the pin-capacity report requested: what each writes, the
-// layer assignment the estimate forces only when routes are written too, and
-// an unopenable route file that leaves the rest of the run alone.
+// layer assignment the estimate forces only when routes are written too, an
+// unopenable route file that leaves the rest of the run alone, and write
+// errors that leave no file behind and end the run with status 1.
 
 #include <gtest/gtest.h>
 #include <dirent.h>
@@ -56,11 +57,45 @@ TEST(OutputsRun, RouteFileAndPictureWrittenAndNothingElse) {
 TEST(OutputsRun, UnopenableRouteFileIsReportedAndTheRunGoesOn) {
     inputtest::TempDir dir;
     const TarvoRun run = runTiny(dir, {"-o", "missing/routes", "-plot", "tiny"});
-    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
     EXPECT_NE(run.out.find("\nwriteAllRoutes()\n\nCould not open `missing/routes' for writing.\n"),
               std::string::npos);
     EXPECT_TRUE(run.hasLine("final nets routed 12 (100%)"));
+    EXPECT_TRUE(run.hasLine("Error: 1 output file(s) could not be written:"));
+    EXPECT_TRUE(run.hasLine("  `missing/routes': No such file or directory"));
     EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"tiny.xpm"});
+}
+
+// Every writer, on a file system that takes only the first kilobyte of a
+// file (as a full disk would): each failure is named, nothing is left under
+// a final name or a temporary one, and the run ends with status 1 after its
+// timing table. The two outputs small enough to fit are written whole.
+TEST(OutputsRun, WriteErrorsLeaveNoFileAndEndWithStatusOne) {
+    inputtest::TempDir dir;
+    const std::vector<std::string> args = {
+        tinyAux, "-plSol", tinyPl, "-o", "routes", "-WriteSubNetState", "state",
+        "-WriteHistoryCostsChange", "hist", "-WritePl", "place.pl", "-plot", "picture",
+        "-summary", "summary.json", "-writeCongestionEst", "estimate"};
+    // Ignoring SIGXFSZ turns a write beyond the limit into an error (EFBIG).
+    const TarvoRun run = runTarvo(args, dir.path(), "trap '' XFSZ; ulimit -f 1");
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    for (const std::string name : {"routes", "state", "place.pl", "picture.xpm", "summary.json",
+                                   "estimate"}) {
+        EXPECT_TRUE(run.hasLine("Could not write `" + name + "': File too large.")) << name;
+        EXPECT_TRUE(run.hasLine("  `" + name + "': File too large")) << name;
+    }
+    EXPECT_TRUE(run.hasLine("Error: 6 output file(s) could not be written:")) << run.out;
+    EXPECT_LT(run.out.find("Total CPU time:"), run.out.find("Error: 6 output"));
+    EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"hist"});
+}
+
+// A device is written in place; its write error counts as any other.
+TEST(OutputsRun, FullDeviceIsAWriteError) {
+    inputtest::TempDir dir;
+    const TarvoRun run = runTiny(dir, {"-o", "/dev/full"});
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_TRUE(run.hasLine("Could not write `/dev/full': No space left on device."));
+    EXPECT_TRUE(run.hasLine("  `/dev/full': No space left on device"));
 }
 
 TEST(OutputsRun, EstimateAssignsLayersOnlyForARouteFile) {

@@ -275,7 +275,7 @@ TEST(PlacerReports, MissingArgumentsAndUnwritableFiles) {
         EXPECT_TRUE(run.hasLine("option " + option + " requires an argument")) << run.out;
     }
     const TarvoRun run = tiny.run({"-summary", "no/such/folder/s.json", "-hotNets", "no/such/hot.txt"});
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1);  // the run completes; the missing outputs set the status
     EXPECT_TRUE(run.hasLine("Could not open `no/such/folder/s.json' for writing.")) << run.out;
     EXPECT_TRUE(run.hasLine("Could not open `no/such/hot.txt' for writing.")) << run.out;
 }
