@@ -531,27 +531,42 @@ void bestSplit(const std::vector<Pt>& points, std::vector<Pt>& steiner, std::vec
     solvePart(points, std::vector<int>(o.begin() + at, o.end()), steiner, edges);
 }
 
+// Nets of up to 17 points also start from their best split into two exact
+// trees; up to this size that start alone is taken, since improving the
+// spanning tree as well seldom gave a shorter tree there and doubled the work.
+const int splitOnlyLimit = 12;
+
+int64_t improvedSplit(const std::vector<Pt>& points, const Schedule& schedule, GeneralTree& tree) {
+    std::vector<Pt> steiner;
+    std::vector<TreeEdge> splitEdges;
+    bestSplit(points, steiner, splitEdges);
+    SteinerGraph graph(points, steiner, splitEdges);
+    improve(graph, schedule);
+    return graph.write(tree);
+}
+
 }  // namespace
 
 int64_t shortTreeOfLargeNet(const std::vector<Pt>& points, GeneralTree& tree) {
+    const int n = int(points.size());
+    const Schedule& schedule = n < midNetLimit ? thorough : quick;
     const std::vector<TreeEdge> edges = rectilinearSpanningTree(points);
+    if (n <= splitOnlyLimit) {  // kept unless longer than the spanning tree
+        int64_t spanning = 0;
+        for (const TreeEdge& e : edges) spanning += manhattan(points[e.a], points[e.b]);
+        const int64_t length = improvedSplit(points, schedule, tree);
+        if (length <= spanning) return length;
+    }
     std::vector<int> degree(points.size(), 0);
     for (const TreeEdge& e : edges)
         if (++degree[e.a] > maxDegree || ++degree[e.b] > maxDegree)
             return spanningTreeOnly(points, edges, tree);
-    const int n = int(points.size());
-    const Schedule& schedule = n < midNetLimit ? thorough : quick;
     SteinerGraph graph(points, edges);
     improve(graph, schedule);
     int64_t length = graph.write(tree);
-    if (n <= 2 * maxTableDegree - 1) {  // a second start: the best split
-        std::vector<Pt> steiner;
-        std::vector<TreeEdge> splitEdges;
-        bestSplit(points, steiner, splitEdges);
-        SteinerGraph other(points, steiner, splitEdges);
-        improve(other, schedule);
+    if (n <= 2 * maxTableDegree - 1) {  // the second start
         GeneralTree otherTree;
-        const int64_t otherLength = other.write(otherTree);
+        const int64_t otherLength = improvedSplit(points, schedule, otherTree);
         if (otherLength < length) {
             tree = std::move(otherTree);
             length = otherLength;

@@ -172,7 +172,7 @@ TEST(SteinerTree, ThreeTerminalsMatchTheBestJoiningPoint) {
 
 TEST(SteinerTree, NeverLongerThanTheSpanningTree) {
     std::mt19937 rng(11);
-    for (int d : {4, 5, 7, 10, 11, 20, 60}) {
+    for (int d : {4, 5, 7, 10, 11, 12, 13, 20, 60}) {
         for (int trial = 0; trial < 30; ++trial) {
             std::uniform_int_distribution<int> coord(0, trial % 2 ? 8 : 100);
             std::vector<Terminal> t(d);
