@@ -97,23 +97,27 @@ struct Pin {
 };
 
 // A multiset of 32-bit values kept as a sorted vector of (value, count).
+// Counts are 32-bit: an entry is 8 bytes, so the shifts of an insertion or
+// removal in a large net's set move half as much.
 template <typename T>
 class EfficientMultiSet {
 public:
-    typedef std::pair<T, uint64_t> Entry;
+    typedef std::pair<T, uint32_t> Entry;
     typedef typename std::vector<Entry>::const_iterator const_iterator;
 
-    void insert(T data) {
+    // Both return the value's count after the change.
+    uint32_t insert(T data) {
         auto pos = find(data);
-        if (pos != theData.end() && pos->first == data)
-            ++pos->second;
-        else
-            theData.insert(pos, Entry(data, 1));
+        if (pos != theData.end() && pos->first == data) return ++pos->second;
+        theData.insert(pos, Entry(data, 1));
+        return 1;
     }
-    void remove(T data) {
+    uint32_t remove(T data) {
         auto pos = find(data);
         TARVO_ASSERT(pos != theData.end() && pos->first == data);
-        if (--pos->second == 0) theData.erase(pos);
+        const uint32_t left = --pos->second;
+        if (left == 0) theData.erase(pos);
+        return left;
     }
     bool contains(T data) const {
         auto pos = find(data);
@@ -452,7 +456,7 @@ public:
     bool tracePath(IdType netId, IdType startTile, IdType endTile, CostType& pathCost,
                    std::vector<IdType>& path, unsigned& hSegs, unsigned& vSegs, unsigned& vias,
                    unsigned& bends);
-    void doConstrainedDFS(IdType startTile, const Net& theNet, Point botleft, Point topright,
+    void doConstrainedDFS(IdType startTile, const BitBoard& ownEdges, Point botleft, Point topright,
                           std::vector<IdType>& contained) const;
     CostType routeSubNet(SubNetIdType subNetId, const SearchRequest& request,
                          const CostFunction& f);

@@ -26,7 +26,8 @@ void Tarvo::addSegment(SubNetIdType subNetId, IdType edgeId) {
     theNet.gCells.insert(edges[edgeId].tile1);
     theNet.gCells.insert(edges[edgeId].tile2);
 
-    if (!theNet.hashedSegments.contains(edgeId)) {
+    // Only the net's first subnet on the edge adds to its usage.
+    if (theNet.hashedSegments.insert(edgeId) == 1) {
         CapType& usage = edgeUsages[edgeId];
         const CapType capacity = edgeCaps[edgeId];
         // A wrapped usage would corrupt every overflow total.
@@ -47,7 +48,6 @@ void Tarvo::addSegment(SubNetIdType subNetId, IdType edgeId) {
             ++totalSegments;
         }
     }
-    theNet.hashedSegments.insert(edgeId);
 }
 
 void Tarvo::ripUpSegment(SubNetIdType subNetId, IdType edgeId) {
@@ -59,9 +59,7 @@ void Tarvo::ripUpSegment(SubNetIdType subNetId, IdType edgeId) {
 
     theNet.gCells.remove(edges[edgeId].tile1);
     theNet.gCells.remove(edges[edgeId].tile2);
-    theNet.hashedSegments.remove(edgeId);
-
-    if (!theNet.hashedSegments.contains(edgeId)) {
+    if (theNet.hashedSegments.remove(edgeId) == 0) {
         CapType& usage = edgeUsages[edgeId];
         const CapType capacity = edgeCaps[edgeId];
         const CapType oldOverflow = usage > capacity ? CapType(usage - capacity) : CapType(0);

@@ -83,10 +83,12 @@ void Tarvo::doGreedyImprovement() {
         // The pass is deterministic: after an iteration that changed no
         // route, every later one would repeat it exactly.
         bool changed = false;
+        std::vector<IdType> prevPath;  // reused: no allocation per subnet
         for (size_t i = 0; i < fullorder.size(); ++i) {
             if (i % 10000 == 0) std::cout << i << "\r" << std::flush;
             const SubNetIdType id = fullorder[i];
-            const std::vector<IdType> prevPath = nets[id.netId].subnets[id.subId].segments;
+            const std::vector<IdType>& route = nets[id.netId].subnets[id.subId].segments;
+            prevPath.assign(route.begin(), route.end());
             ripUpSubNet(id);
             request.prevPath = &prevPath;
             routeSubNet(id, request, cost);

@@ -247,13 +247,17 @@ CostType Tarvo::routeMazeConstrain(SubNetIdType SubNetId, Point one, Point two,
     s.minEdgeCostZ = s.useEpsilonLB ? params.epsilon : 2 * params.viaFactor;
     if (request.useUnsafeLB && request.prevPath) unsafeLBWeights(f, *request.prevPath, s);
 
+    // The net's own edges, as bits that the search and the walk over the
+    // net's routing test without a look-up in the net's sorted edge set.
+    for (const auto& owned : theNet.hashedSegments) mazeOwnEdges.setBit(owned.first);
+
     pathShape = None;
     if (s.useEpsilonLB) {
         pQ.updateTile(startTile, 0.0, 0.0, noId);
     } else {
         std::vector<IdType>& startTilesDFS = mazeSources;
         startTilesDFS.clear();
-        doConstrainedDFS(startTile, theNet, botleft, topright, startTilesDFS);
+        doConstrainedDFS(startTile, mazeOwnEdges, botleft, topright, startTilesDFS);
         for (IdType t : startTilesDFS) {
             const Point& p = mazeTiles[t].p;
             pQ.updateTile(t, lb(s.target, p.x, p.y, p.z, s.minEdgeCostX, s.minEdgeCostY,
@@ -262,10 +266,6 @@ CostType Tarvo::routeMazeConstrain(SubNetIdType SubNetId, Point one, Point two,
         }
     }
 
-    // The net's own edges, as bits the search tests without a look-up in
-    // the net's sorted edge set.
-    if (s.useEpsilonLB || !request.allowOverflow)
-        for (const auto& owned : theNet.hashedSegments) mazeOwnEdges.setBit(owned.first);
     if (const DLMCost* dlm = dynamic_cast<const DLMCost*>(&f))
         expandMaze(*dlm, s);
     else if (const UnitCost* unit = dynamic_cast<const UnitCost*>(&f))
@@ -299,8 +299,8 @@ CostType Tarvo::routeMazeConstrain(SubNetIdType SubNetId, Point one, Point two,
     return finalCost;
 }
 
-void Tarvo::doConstrainedDFS(IdType startTile, const Net& theNet, Point botleft, Point topright,
-                             std::vector<IdType>& contained) const {
+void Tarvo::doConstrainedDFS(IdType startTile, const BitBoard& ownEdges, Point botleft,
+                             Point topright, std::vector<IdType>& contained) const {
     ensureMazeTable();
     const Point gridLow(0, 0, 0), gridHigh(xTiles - 1, yTiles - 1, 0);
     std::vector<IdType>& dfsStack = mazeStack;
@@ -317,7 +317,7 @@ void Tarvo::doConstrainedDFS(IdType startTile, const Net& theNet, Point botleft,
             contained.push_back(currTile);
         const unsigned n = gridMoves(currTile, gridLow, gridHigh, moves);
         for (unsigned i = 0; i < n; ++i)
-            if (!visited.isBitSet(moves[i].tile) && theNet.hashedSegments.contains(moves[i].edge))
+            if (!visited.isBitSet(moves[i].tile) && ownEdges.isBitSet(moves[i].edge))
                 dfsStack.push_back(moves[i].tile);
     }
     visited.clear();

@@ -92,8 +92,9 @@ void octantNeighbours(std::vector<Pt> pts, std::vector<Candidate>& out) {
             rankOf[byDiagonal[k].second] = r;
         }
         for (int i = 0; i < n; ++i)
-            byX[i] = Keyed{-(int64_t(pts[i].x) * 4294967296 + (uint32_t(pts[i].y) ^ 0x80000000u)), i};
+            byX[i] = Keyed{int64_t(pts[i].x) * 4294967296 + (uint32_t(pts[i].y) ^ 0x80000000u), i};
         std::sort(byX.begin(), byX.end());
+        std::reverse(byX.begin(), byX.end());  // by decreasing x, then y
         std::fill(fenwick.begin(), fenwick.end(), Best{std::numeric_limits<int64_t>::max(), -1});
         for (const Keyed& k : byX) {
             const int i = k.second;
