@@ -2,6 +2,8 @@
 // usage text and the parameter report.
 
 #include <cctype>
+#include <cerrno>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -305,8 +307,21 @@ void TarvoParams::readVemoParams(const char* exename) {
         pos += static_cast<size_t>(end - start);
         return value;
     };
-    auto readUnsigned = [](const char* s, char** end) {
-        return static_cast<uint32_t>(std::strtoul(s, end, 10));
+    // A whole number that fits 32 bits; anything else (a sign, too many
+    // digits) would wrap, and is refused.
+    auto readCount = [&](const std::string& token) {
+        const unsigned optionLine = line;
+        const uint64_t value = readNumber(token, [](const char* s, char** end) {
+            errno = 0;
+            const unsigned long long v = std::strtoull(s, end, 10);
+            const bool signless = std::isdigit(static_cast<unsigned char>(*s));
+            return errno == ERANGE || !signless ? ~uint64_t(0) : uint64_t(v);
+        });
+        if (value > 0xFFFFFFFFu)
+            fail(token + " in `" + VemoParamsFile + "', line " + std::to_string(optionLine) +
+                     " takes a whole number from 0 to 4294967295",
+                 exename);
+        return uint32_t(value);
     };
     auto readReal = [](const char* s, char** end) { return std::strtod(s, end); };
 
@@ -317,11 +332,11 @@ void TarvoParams::readVemoParams(const char* exename) {
         skipTo(isSpace);
         const std::string token = text.substr(tokenStart, pos - tokenStart);
         if (token == "-maxGreedyIter") {
-            maxGreedyIter = readNumber(token, readUnsigned);
+            maxGreedyIter = readCount(token);
         } else if (token == "-minBends") {
             minBends = true;
         } else if (token == "-maxRipIter") {
-            maxRipIter = readNumber(token, readUnsigned);
+            maxRipIter = readCount(token);
         } else if (token == "-PinBlockageFactor") {
             const unsigned optionLine = line;
             pinBlockageFactor = readNumber(token, readReal);
@@ -333,7 +348,9 @@ void TarvoParams::readVemoParams(const char* exename) {
             twoD = true;
             twoPointFiveD = threeD = false;
         } else {
-            fail(token + " not recognized", exename);
+            fail(token + " in `" + VemoParamsFile + "', line " + std::to_string(line) +
+                     " is not recognized",
+                 exename);
         }
     }
 }

@@ -251,7 +251,12 @@ TEST(Parameters, RejectedOptionsFiles) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"-maxRipIter 5\n-threeD\n", "-threeD not recognized"},
+        {"-maxRipIter 5\n-threeD\n", "-threeD in `.*', line 2 is not recognized"},
+        {"-maxRipIter -1\n", "-maxRipIter in `.*', line 1 takes a whole number from 0 to 4294967295"},
+        {"-maxGreedyIter 4294967296\n",
+         "-maxGreedyIter in `.*', line 1 takes a whole number from 0 to 4294967295"},
+        {"-maxGreedyIter 99999999999999999999999\n",
+         "-maxGreedyIter in `.*', line 1 takes a whole number from 0 to 4294967295"},
         {"-minBends\n\n-maxRipIter\n", "Missing value for -maxRipIter in `.*', line 3"},
         {"-PinBlockageFactor high\n", "Missing value for -PinBlockageFactor in `.*', line 1"},
         {"-minBends\n-PinBlockageFactor -0.25\n",

@@ -1,5 +1,6 @@
 // Variants of the bundled example run end to end: option values and files
-// that are refused before any work, a grid far beyond the die, a run out of
+// that are refused before any work (a row for every reader, with outputs
+// requested that must not appear), a grid far beyond the die, a run out of
 // memory, designs with one metal layer in every grid mode, and a greedy pass
 // that stops once an iteration changes nothing.
 
@@ -34,13 +35,22 @@ const std::vector<Edit> noBlockage = {
 // A few rip-up iterations at most: these runs are about other phases.
 const std::vector<std::string> fewRipUps = {"-maxRipIter", "2"};
 
-const std::vector<std::string> outputs = {"-o", "out.route", "-WriteSubNetState", "out.state"};
+const std::vector<std::string> outputs = {
+    "-o",  "out.route", "-WriteSubNetState", "out.state", "-WriteHistoryCostsChange", "out.hist",
+    "-WritePl", "out.pl", "-plot", "out", "-summary", "out.json"};
+const char* const outputFiles[] = {"out.route", "out.state", "out.hist",
+                                   "out.pl",    "out.xpm",   "out.json"};
 
 struct Rejected {
     const char* name;
     std::vector<std::string> args;
     std::vector<Edit> edits;
     std::string line;  // the message, a whole line of standard output
+    // Files the row adds to the copy (state files, updates, options).
+    std::vector<std::pair<std::string, std::string>> files = {};
+    // A line the run must not reach: inputs read after initialization
+    // (state files, updates) are still refused before any routing.
+    std::string notReached = "***Initializing the router***";
 };
 
 std::ostream& operator<<(std::ostream& os, const Rejected& r) { return os << r.name; }
@@ -120,6 +130,54 @@ const Rejected rejectedRuns[] = {
      "Error in `tiny.route', line 5: the grid of 11 x 10 gcells of 100 x 100 units lies mostly "
      "outside the die, (0, 0) to (600, 500) by its rows and nodes: only 30 of its 110 gcells meet "
      "the die"},
+
+    // One row per reader, each with the outputs requested (the tests of each
+    // reader hold its other faults).
+    {"AuxUnknownFileKind",
+     {},
+     {{"tiny.aux", "tiny.wts", "tiny.txt"}},
+     "Error in `tiny.aux', line 1: cannot tell what `tiny.txt' holds from its name"},
+    {"NodesHeightNotANumber",
+     {},
+     {{"tiny.nodes", "   c1 30 50", "   c1 30 5x0"}},
+     "Error in `tiny.nodes', line 8: expected the node height (an unsigned integer) but got `5x0'"},
+    {"ShapesEndEarly",
+     {},
+     {{"tiny.shapes", "NumNonRectangularNodes : 0", "NumNonRectangularNodes : 1"}},
+     "Error in `tiny.shapes', line 5: the file ends after 0 of 1 non-rectangular nodes"},
+    {"RowsEndEarly",
+     {},
+     {{"tiny.scl", "NumRows : 10", "NumRows : 11"}},
+     "Error in `tiny.scl', line 96: the file ends after 10 of 11 rows"},
+    {"OptionsFileUnknownOption",
+     {"-Vemo12Options", "options"},
+     {},
+     "-bogus in `options', line 2 is not recognized",
+     {{"options", "-maxRipIter 3\n-bogus\n"}}},
+    {"OptionsFileCountWraps",
+     {"-Vemo12Options", "options"},
+     {},
+     "-maxRipIter in `options', line 1 takes a whole number from 0 to 4294967295",
+     {{"options", "-maxRipIter 4294967296\n"}}},
+    {"UnknownCommandLineOption", {"-bogus"}, {}, "unknown commandline option `-bogus'"},
+    {"SubnetStateOfAnotherDesign",
+     {"-ReadSubNetState", "in.state"},
+     {},
+     "Error in `in.state', line 1: the file holds 13 nets but the design has 12",
+     {{"in.state", "13\n"}},
+     "** RRR step***"},
+    {"HistoryCostsTimeNotANumber",
+     {"-ReadHistoryCostsChange", "in.hist"},
+     {},
+     "Error in `in.hist', line 1: expected the CPU seconds (a number)",
+     {{"in.hist", "soon 0\n"}},
+     "***Initial routing***"},
+    {"UpdateUnknownNode",
+     {"-UpdatePl", "moved.pl"},
+     {},
+     "Error in `moved.pl', line 3: no node of the nodes file is named `cX'",
+     {{"moved.pl", "UCLA pl 1.0\n\ncX 1 1 : N\n"}},
+     "***Tarvo Initialized***"},
 };
 
 class RejectedRunTest : public testing::TestWithParam<Rejected> {};
@@ -127,13 +185,13 @@ class RejectedRunTest : public testing::TestWithParam<Rejected> {};
 TEST_P(RejectedRunTest, EndsWithItsMessageAndStatusOneBeforeAnyWork) {
     const Rejected& rejected = GetParam();
     TinyCopy tiny(rejected.edits);
+    for (const auto& file : rejected.files) tiny.write(file.first, file.second);
     const TarvoRun run = tiny.run(rejected.args + outputs);
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.hasLine(rejected.line)) << run.out;
-    EXPECT_EQ(run.out.find("***Initializing the router***"), std::string::npos) << run.out;
+    EXPECT_FALSE(run.hasLine(rejected.notReached)) << run.out;
     EXPECT_EQ(run.err, "");
-    EXPECT_FALSE(tiny.exists("out.route"));
-    EXPECT_FALSE(tiny.exists("out.state"));
+    for (const char* name : outputFiles) EXPECT_FALSE(tiny.exists(name)) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RejectedRunTest, testing::ValuesIn(rejectedRuns),
@@ -176,8 +234,7 @@ TEST(TinyVariants, RunOutOfMemoryEndsWithStatusOne) {
         "Error: out of memory: the design needs more memory than this machine can give"))
         << run.out;
     EXPECT_EQ(run.err, "");
-    EXPECT_FALSE(tiny.exists("out.route"));
-    EXPECT_FALSE(tiny.exists("out.state"));
+    for (const char* name : outputFiles) EXPECT_FALSE(tiny.exists(name)) << name;
 }
 
 // One metal layer, with and without a blockage over several gcells, routes
