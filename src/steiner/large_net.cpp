@@ -435,14 +435,11 @@ int64_t spanningTreeOnly(const std::vector<Pt>& points, const std::vector<TreeEd
     return total;
 }
 
-// How hard to work: rounds of moves (a round with no change ends the work),
-// the nodes a substitution looks at (0: a point and its neighbours), and for
-// how many rounds windows are seeded only at net points in no window of the
-// round yet (later rounds seed one at every net point).
+// How hard to work: rounds of moves (a round with no change ends the work)
+// and the nodes a substitution looks at (0: a point and its neighbours).
 struct Schedule {
     int rounds;
     int searchLimit;
-    int spreadRounds;
 };
 
 // Nets below this size get the thorough schedule, whose substitutions see the
@@ -451,20 +448,25 @@ struct Schedule {
 // follow do most of the shortening there, and searching further cost more
 // time than the length it saved.
 const int midNetLimit = 40;
-const Schedule thorough{2, 2 * midNetLimit + 16, 1};
-const Schedule quick{1, 0, 1};
+const Schedule thorough{3, 2 * midNetLimit + 16};
+const Schedule quick{1, 0};
 
+// Each round substitutes at every net point, then seeds windows only at net
+// points in no window of the round yet; odd rounds take the points in
+// reverse order, so that their windows straddle the seams of the last round's.
 void improve(SteinerGraph& graph, const Schedule& s) {
-    std::vector<char> covered(graph.netPoints());
+    const int n = graph.netPoints();
+    std::vector<char> covered(n);
     for (int round = 0; round < s.rounds; ++round) {
         bool changed = false;
-        for (int v = 0; v < graph.netPoints(); ++v) changed = graph.substituteAt(v, s.searchLimit) || changed;
+        for (int v = 0; v < n; ++v) changed = graph.substituteAt(v, s.searchLimit) || changed;
         std::fill(covered.begin(), covered.end(), 0);
-        for (int v = 0; v < graph.netPoints(); ++v) {
-            if (round < s.spreadRounds && covered[v]) continue;
+        for (int k = 0; k < n; ++k) {
+            const int v = round % 2 ? n - 1 - k : k;
+            if (covered[v]) continue;
             changed = graph.improveWindow(v) || changed;
             for (int u : graph.lastWindow())
-                if (u < graph.netPoints()) covered[u] = 1;
+                if (u < n) covered[u] = 1;
         }
         if (!changed) break;
     }
