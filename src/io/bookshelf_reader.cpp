@@ -46,7 +46,8 @@ std::string quoted(std::string_view name) {
 BookshelfReader::BookshelfReader(const std::string& path, bool announce) : filePath(path) {
     file = openRegularFile(path, fileSize);
     if (!file) tarvo::fatalError("Could not open `" + path + "' for reading.");
-    buf.resize(blockSize);
+    // A small file needs no full block: the memory would only be cleared.
+    buf.resize(size_t(std::min<uint64_t>(blockSize, std::max<uint64_t>(fileSize + 1, 4096))));
     if (announce) std::cout << "Reading from `" << path << "' ..." << std::endl;
 }
 

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "Tarvo.h"
+#include "core/fatal_error.h"
 
 namespace {
 
@@ -91,6 +92,12 @@ unsigned Tarvo::buildNet(IdType netId) {
     theNet.points.erase(std::unique(theNet.points.begin(), theNet.points.end()),
                         theNet.points.end());
     if (theNet.points.size() < 2) return 0;
+    // Subnet ends are 16-bit point indices: an input error, not an assertion.
+    if (theNet.points.size() > (size_t(1) << subIdBits))
+        tarvo::fatalError("Error: net `" + theNet.name + "' has pins in " +
+                          std::to_string(theNet.points.size()) + " gcells; a net can reach at most " +
+                          std::to_string(size_t(1) << subIdBits) + " gcells (" +
+                          std::to_string((size_t(1) << subIdBits) - 1) + " subnets)");
 
     TileGrid& grid = pointCountTiles();
     for (const Point& p : theNet.points) ++grid[params.threeD ? p.z : 0][p.y][p.x].numPoints;

@@ -199,6 +199,28 @@ INSTANTIATE_TEST_SUITE_P(Table, RejectedRunTest, testing::ValuesIn(rejectedRuns)
                              return info.param.name;
                          });
 
+// A net reaching more gcells than a net's 16-bit subnet numbering can hold
+// (65537 on a grid of 2 x 2 unit gcells) is refused, not asserted on.
+TEST(TinyVariants, NetBeyondTheSubnetNumberingIsRefused) {
+    TinyCopy tiny({{"tiny.route", "Grid : 6 5 3", "Grid : 300 250 3"},
+                   {"tiny.route", "TileSize : 100 100", "TileSize : 2 2"},
+                   {"tiny.nets", "NumNets : 12", "NumNets : 13"},
+                   {"tiny.nets", "NumPins : 29", "NumPins : 65566"}});
+    // Pins on node c0 (20 x 50 at (20, 50)), one per gcell, row by row.
+    std::string net = "NetDegree : 65537   wide\n";
+    for (int k = 0; k < 65537; ++k)
+        net += "   c0 I : " + std::to_string(k % 290 * 2 + 1 - 30) + " " +
+               std::to_string(k / 290 * 2 + 1 - 75) + "\n";
+    tiny.write("tiny.nets", inputtest::readText(tiny.file("tiny.nets")) + net);
+    const TarvoRun run = tiny.run(outputs);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_TRUE(run.hasLine("Error: net `wide' has pins in 65537 gcells; a net can reach at most "
+                            "65536 gcells (65535 subnets)"))
+        << run.out.substr(run.out.size() > 2000 ? run.out.size() - 2000 : 0);
+    EXPECT_FALSE(run.hasLine("***Initial routing***"));
+    for (const char* name : outputFiles) EXPECT_FALSE(tiny.exists(name)) << name;
+}
+
 // Values at the edges of the accepted range route the example.
 TEST(TinyVariants, LargeButSaneValuesRoute) {
     const std::vector<std::vector<std::string>> cases = {
