@@ -1,0 +1,53 @@
+// Fuzz targets for the files a later run reads back (FUZZED_STATE selects
+// one): the subnet state, the history costs, and the placement update read
+// after an imported subnet state. Each input is read by a fresh router over
+// the example, initialized; the update re-routes what it moved.
+
+#include <cstdlib>
+
+#include "fuzz_harness.h"
+
+namespace {
+
+const char* const stateFile = "tiny.state";
+
+// The example's routes, written once, for the placement update to start from.
+void writeExampleState() {
+    static bool written = false;
+    if (written) return;
+    written = true;
+    std::unique_ptr<Tarvo> router = fuzz::tinyRouter(fuzz::tinyParams(), true);
+    if (!router) std::abort();
+    router->doInitialRouting();
+    router->writeSubNetState(fuzz::workFile(stateFile));
+}
+
+void readInput(const std::string& path) {
+    TarvoParams params = fuzz::tinyParams();
+    if (std::string(FUZZED_STATE) == "update") {
+        writeExampleState();
+        params.readSubNetState = true;
+        params.readSubNetFile = fuzz::workFile(stateFile);
+        params.readNewPL = true;
+        params.readNewPLFile = path;
+    }
+    std::unique_ptr<Tarvo> router = fuzz::tinyRouter(params, true);
+    if (!router) std::abort();  // the example itself must read
+    fuzz::survive([&] {
+        if (std::string(FUZZED_STATE) == "subnets") router->readSubNetState(path);
+        if (std::string(FUZZED_STATE) == "history") router->readHistoryCostsChange(path);
+        if (std::string(FUZZED_STATE) == "update") {
+            router->readSubNetState(params.readSubNetFile);
+            router->readPLUpdate(path);
+        }
+        router->doRRR();
+    });
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::setUp();
+    readInput(fuzz::writeWorkFile("input", std::string_view(reinterpret_cast<const char*>(data), size)));
+    return 0;
+}
