@@ -57,10 +57,12 @@ std::string writeWorkFile(const std::string& name, std::string_view text) {
 
 void restoreExampleFile(const std::string& name) { writeWorkFile(name, exampleText(name)); }
 
-TarvoParams tinyParams() {
-    const std::string aux = workFile("tiny.aux"), placement = workFile("tiny.pl");
-    const char* argv[] = {"Tarvo", aux.c_str(), "-plSol", placement.c_str()};
-    TarvoParams params(4, const_cast<char**>(argv));
+TarvoParams tinyParams(const std::vector<std::string>& options) {
+    std::vector<std::string> args = {"Tarvo", workFile("tiny.aux"), "-plSol", workFile("tiny.pl")};
+    args.insert(args.end(), options.begin(), options.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    TarvoParams params(int(argv.size()), argv.data());
     params.maxRipIter = 2;  // a few iterations show what the input did; more only cost time
     return params;
 }
@@ -73,6 +75,16 @@ std::unique_ptr<Tarvo> tinyRouter(TarvoParams params, bool init) {
     });
     if (!ok) router.reset();
     return router;
+}
+
+std::vector<std::string> takeOptionLine(std::string_view& text) {
+    std::vector<std::string> options;
+    if (text.substr(0, 3) != "#! ") return options;
+    const size_t end = text.find('\n');
+    std::istringstream line(std::string(text.substr(3, end == std::string_view::npos ? end : end - 3)));
+    for (std::string option; line >> option;) options.push_back(option);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    return options;
 }
 
 bool smallGrid(const Tarvo& router) {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Tarvo.h"
 
@@ -38,7 +39,9 @@ void restoreExampleFile(const std::string& name);
 // A router over the work folder's tiny.aux (parsed, and initialized when
 // `init`), built with `params`; null when the input was rejected.
 std::unique_ptr<Tarvo> tinyRouter(TarvoParams params, bool init);
-TarvoParams tinyParams();
+TarvoParams tinyParams(const std::vector<std::string>& options = {});
+// The options of a first line "#! option ..." of `text`, which loses it.
+std::vector<std::string> takeOptionLine(std::string_view& text);
 
 // Grids up to this many gcells are initialized and routed; larger ones are
 // valid input whose memory is the machine's business, not a fault.

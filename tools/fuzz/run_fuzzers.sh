@@ -45,15 +45,20 @@ seed_files() {
         rows) echo "$tiny/tiny.scl" ;;
         route) echo "$tiny/tiny.route" ;;
         options) echo "$root/tools/fuzz/seeds/options" ;;
-        subnet_state) echo "$seeds/tiny.state" ;;
+        subnet_state) echo "$seeds/tiny.state $seeds/tiny.state-threeD $seeds/tiny.state-twoPointFiveD" ;;
         history_costs) echo "$seeds/tiny.hist $seeds/small.hist" ;;
-        benchmark) echo "$seeds/benchmark" ;;
+        benchmark) echo "$seeds/benchmark $seeds/benchmark-threeD $seeds/benchmark-twoPointFiveD" ;;
     esac
 }
 for f in tiny.nodes tiny.nets tiny.pl tiny.scl tiny.shapes tiny.route; do
     cat "$tiny/$f"
     echo "@@"
 done > "$seeds/benchmark"
+# The same in the other grid modes.
+for mode in threeD twoPointFiveD; do
+    { echo "#! -$mode"; cat "$seeds/benchmark"; } > "$seeds/benchmark-$mode"
+    { echo "#! -$mode"; cat "$seeds/tiny.state"; } > "$seeds/tiny.state-$mode"
+done
 
 for t in $targets; do
     corpus=$build/corpus/$t

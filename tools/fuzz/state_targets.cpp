@@ -1,7 +1,8 @@
 // Fuzz targets for the files a later run reads back (FUZZED_STATE selects
 // one): the subnet state, the history costs, and the placement update read
 // after an imported subnet state. Each input is read by a fresh router over
-// the example, initialized; the update re-routes what it moved.
+// the example, initialized; the update re-routes what it moved. An input may
+// start with a line "#! option ..." of command-line options (a grid mode).
 
 #include <cstdlib>
 
@@ -22,8 +23,9 @@ void writeExampleState() {
     router->writeSubNetState(fuzz::workFile(stateFile));
 }
 
-void readInput(const std::string& path) {
-    TarvoParams params = fuzz::tinyParams();
+void readInput(const std::string& path, const std::vector<std::string>& options) {
+    TarvoParams params;
+    if (!fuzz::survive([&] { params = fuzz::tinyParams(options); })) return;
     if (std::string(FUZZED_STATE) == "update") {
         writeExampleState();
         params.readSubNetState = true;
@@ -48,6 +50,8 @@ void readInput(const std::string& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::setUp();
-    readInput(fuzz::writeWorkFile("input", std::string_view(reinterpret_cast<const char*>(data), size)));
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    const std::vector<std::string> options = fuzz::takeOptionLine(text);
+    readInput(fuzz::writeWorkFile("input", text), options);
     return 0;
 }
