@@ -74,7 +74,7 @@ for t in $targets; do
         -artifact_prefix="$artifacts/" -print_final_stats=1 ) > "$log" 2>&1
     status=$?
     set -e
-    cpu=$(awk '{printf "%.1f", ($1 + $2) / 60}' "$build/$t.time" 2>/dev/null || echo "?")
+    cpu=$(tail -1 "$build/$t.time" | awk '{printf "%.1f", ($1 + $2) / 60}' 2>/dev/null || echo "?")
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
     found=$(ls "$artifacts" | wc -l)
     line="$(date -u +%F) fuzz_$t: ${cpu} CPU min, ${runs:-?} executions, status $status, $found artifact(s)"

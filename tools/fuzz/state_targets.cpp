@@ -34,7 +34,7 @@ void readInput(const std::string& path, const std::vector<std::string>& options)
         params.readNewPLFile = path;
     }
     std::unique_ptr<Tarvo> router = fuzz::tinyRouter(params, true);
-    if (!router) std::abort();  // the example itself must read
+    if (!router) return;  // the options broke the example (another placement, say)
     fuzz::survive([&] {
         if (std::string(FUZZED_STATE) == "subnets") router->readSubNetState(path);
         if (std::string(FUZZED_STATE) == "history") router->readHistoryCostsChange(path);
