@@ -701,11 +701,17 @@ public:
     bool selectRipUps(const EdgeCluster& cluster, RipUpState& s);
     void filterRipUps(RipUpState& s, const DLMCost& dlm);
 
+    // The grid rip-up and re-route negotiated on, whose history costs carry
+    // into the next run: the routing grid until layer assignment moves it
+    // under the full names (route/layer_assignment.cpp).
+    const GcellGrid& negotiatedGrid() const { return layersAssigned ? fullGrid : routingGrid; }
+
 private:
     void initTotals();
     // Layer assignment (route/layer_assignment.cpp): the full layered grid
     // takes the routing grid's names, the routing grid the full names.
     void exchangeGrids();
+    bool layersAssigned = false;
 };
 
 inline CostType DLMCost::viaCost() const { return 2.0 * router.params.viaFactor; }

@@ -34,17 +34,21 @@ void Tarvo::writeHistoryCostsChange(const std::string& filename) {
     }
     std::cout << "writing " << filename << " ..." << std::endl;
     const double curSecs = cpuTime() - startTime + timeOffset;
+    // After layer assignment the routing grid is the layered one, which has
+    // no history; the negotiation's grid keeps it.
+    const GcellGrid& grid = negotiatedGrid();
     unsigned numEdgesChanged = 0;
-    for (IdType e = 0; e < edges.size(); ++e)
-        if (costChanged(edgeTypes[e], edgeCosts[e])) ++numEdgesChanged;
+    for (IdType e = 0; e < grid.edges.size(); ++e)
+        if (costChanged(grid.edgeTypes[e], grid.edgeCosts[e])) ++numEdgesChanged;
     {
         OutputStream out(file);
         out << curSecs << ' ' << numEdgesChanged << '\n';
-        for (IdType e = 0; e < edges.size(); ++e) {
-            if (!costChanged(edgeTypes[e], edgeCosts[e])) continue;
-            const Point p = tileIdToXYZ(edges[e].tile1);
-            out << '(' << p.x << ' ' << p.y << ' ' << p.z << ')' << planarLetter(edgeTypes[e])
-                << '<' << edgeCosts[e].historyCost << ' ' << edgeCosts[e].factor << ">\n";
+        for (IdType e = 0; e < grid.edges.size(); ++e) {
+            const EdgeCost& cost = grid.edgeCosts[e];
+            if (!costChanged(grid.edgeTypes[e], cost)) continue;
+            const Point p = tileIdToXYZ(grid.edges[e].tile1);
+            out << '(' << p.x << ' ' << p.y << ' ' << p.z << ')' << planarLetter(grid.edgeTypes[e])
+                << '<' << cost.historyCost << ' ' << cost.factor << ">\n";
         }
     }
     std::cout << "Increased factor or history costs on " << numEdgesChanged << " edges."

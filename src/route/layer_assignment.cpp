@@ -391,7 +391,10 @@ unsigned assignPinLayers(Tarvo& r) {
 
 // Both grids get new link versions, so the maze search's tile table is
 // rebuilt from the layered links.
-void Tarvo::exchangeGrids() { routingGrid.exchange(fullGrid); }
+void Tarvo::exchangeGrids() {
+    routingGrid.exchange(fullGrid);
+    layersAssigned = !layersAssigned;
+}
 
 void Tarvo::doLayerAssignment2(bool force) {
     printStatistics(true, false);

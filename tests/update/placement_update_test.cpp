@@ -245,7 +245,8 @@ TEST(PlacementUpdate, UnopenableFileEndsTheRun) {
 
 // A second run that reads the first run's routes and history costs starts
 // where the first ended: its statistics right after the import are the
-// first run's final ones, and its history costs are the first run's.
+// first run's final ones, and its history costs are the first run's, with
+// or without layer assignment in the first run.
 TEST(ImportedRouting, GeneratedDesignCarriesRoutesAndHistoryIntoTheNextRun) {
     inputtest::TempDir dir;
     bench::Generator generator(dir.path(), "gen", bench::smallDesign(2500));
@@ -284,4 +285,12 @@ TEST(ImportedRouting, GeneratedDesignCarriesRoutesAndHistoryIntoTheNextRun) {
                               text.substr(firstLineEnd));
     };
     EXPECT_EQ(edgeLines("second.history"), edgeLines("first.history"));
+    EXPECT_NE(edgeLines("first.history").first, " 0");
+
+    // Layer assignment puts the routes on a grid without history; the
+    // history written is still the negotiation's.
+    const TarvoRun layered = runTarvo(design + std::vector<std::string>{
+        "-maxRipIter", "5", "-WriteHistoryCostsChange", dir.file("layered.history")});
+    ASSERT_EQ(layered.status, 0) << layered.out;
+    EXPECT_EQ(edgeLines("layered.history"), edgeLines("first.history"));
 }
