@@ -18,17 +18,6 @@ namespace {
 
 const std::string fixtureRoot = fixturePath("fuzz");
 
-std::vector<std::string> entriesOf(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(d))
-            if (entry->d_name[0] != '.') names.push_back(entry->d_name);
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 const std::vector<std::string> fewRipUps = {"-maxRipIter", "2"};
 
 // The design files of the benchmark target's inputs, in their order.
@@ -94,10 +83,10 @@ std::vector<std::string> placeInput(const TinyCopy& tiny, const std::string& tar
 }
 
 TEST(FuzzRegressions, EveryKeptInputEndsNormally) {
-    const std::vector<std::string> targets = entriesOf(fixtureRoot);
+    const std::vector<std::string> targets = inputtest::filesIn(fixtureRoot);
     if (targets.empty()) GTEST_SKIP() << "no inputs kept under " << fixtureRoot;
     for (const std::string& target : targets) {
-        for (const std::string& name : entriesOf(fixtureRoot + "/" + target)) {
+        for (const std::string& name : inputtest::filesIn(fixtureRoot + "/" + target)) {
             SCOPED_TRACE(target + "/" + name);
             TinyCopy tiny;
             const std::string input = inputtest::readText(fixtureRoot + "/" + target + "/" + name);

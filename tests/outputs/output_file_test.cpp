@@ -14,16 +14,6 @@
 
 namespace {
 
-std::vector<std::string> namesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(d))
-            if (entry->d_name[0] != '.') names.push_back(entry->d_name);
-        closedir(d);
-    }
-    return names;
-}
-
 TEST(OutputFile, StreamLongerThanItsBufferIsWrittenWhole) {
     inputtest::TempDir dir;
     const std::string name = dir.file("long.txt");
@@ -39,11 +29,11 @@ TEST(OutputFile, StreamLongerThanItsBufferIsWrittenWhole) {
             real << 0.5 * k << '\n';
             expected += real.str();
         }
-        EXPECT_EQ(namesIn(dir.path()).size(), 1u);  // the temporary file alone
-        EXPECT_NE(namesIn(dir.path()).at(0), "long.txt");
+        EXPECT_EQ(inputtest::filesIn(dir.path()).size(), 1u);  // the temporary file alone
+        EXPECT_NE(inputtest::filesIn(dir.path()).at(0), "long.txt");
     }
     EXPECT_TRUE(file.finish());
-    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"long.txt"});
+    EXPECT_EQ(inputtest::filesIn(dir.path()), std::vector<std::string>{"long.txt"});
     EXPECT_EQ(inputtest::readText(name), expected);
 }
 
@@ -64,7 +54,7 @@ TEST(OutputFile, UnfinishedFileLeavesTheRealNameAsItWas) {
         OutputFile file(dir.file("kept.txt"));
         file.write("new and half");
     }  // a writer that stopped before finishing
-    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"kept.txt"});
+    EXPECT_EQ(inputtest::filesIn(dir.path()), std::vector<std::string>{"kept.txt"});
     EXPECT_EQ(inputtest::readText(dir.file("kept.txt")), "old\n");
 }
 

@@ -16,6 +16,8 @@
 
 namespace {
 
+using inputtest::filesIn;
+
 const std::string tinyAux = examplePath("tiny/tiny.aux");
 const std::string tinyPl = examplePath("tiny/tiny.pl");
 
@@ -23,17 +25,6 @@ TarvoRun runTiny(const inputtest::TempDir& dir, const std::vector<std::string>& 
     std::vector<std::string> all = {tinyAux, "-plSol", tinyPl};
     all.insert(all.end(), args.begin(), args.end());
     return runTarvo(all, dir.path());
-}
-
-std::vector<std::string> filesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(d))
-            if (entry->d_name[0] != '.') names.push_back(entry->d_name);
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 size_t count(const std::string& text, const std::string& what) {
