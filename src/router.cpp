@@ -99,10 +99,13 @@ int outputStatus() {
 }
 
 // Writes the run summary when one was asked for; returns the exit status.
+// A run that stopped early has no final report, so its figures are gathered
+// here, and only for the summary.
 int finishRun(const Tarvo& router, RunEnd& end, const PhaseTimings& timings, double totalSeconds,
-              const char* stoppedAfter) {
+              const char* stoppedAfter, bool stoppedEarly) {
     const std::string& summaryFile = router.getParams().summaryFile;
     if (!summaryFile.empty()) {
+        if (stoppedEarly) gatherFinalFigures(router, end);
         end.timings = timings;
         end.totalSeconds = totalSeconds;
         end.stoppedAfter = stoppedAfter;
@@ -142,14 +145,11 @@ int run(int argc, char** argv) {
         std::cout << "***Tarvo Initialized***" << std::endl;
     }
     const TarvoParams& params = router->getParams();
-    if (params.debugCapMode) {
-        gatherFinalFigures(*router, end);
-        return finishRun(*router, end, timings, cpuTime() - startTime, "initialization");
-    }
+    if (params.debugCapMode)
+        return finishRun(*router, end, timings, cpuTime() - startTime, "initialization", true);
     if (params.writePinCaps) {
         router->writePinCapacities(params.writePinCapsFile);
-        gatherFinalFigures(*router, end);
-        return finishRun(*router, end, timings, cpuTime() - startTime, "pin capacity report");
+        return finishRun(*router, end, timings, cpuTime() - startTime, "pin capacity report", true);
     }
 
     {
@@ -191,7 +191,7 @@ int run(int argc, char** argv) {
     const double totalSeconds = cpuTime() - startTime;
     printTimingTable(timings, totalSeconds);
     std::cout << "*********" << std::endl;
-    return finishRun(*router, end, timings, totalSeconds, "greedy improvement");
+    return finishRun(*router, end, timings, totalSeconds, "greedy improvement", false);
 }
 
 }  // namespace
