@@ -18,7 +18,7 @@ namespace {
     std::cerr << "tarvo-gen: " << problem << "\n"
               << "usage: tarvo-gen [-dir DIR] [-name NAME] [-nets N] [-grid COLUMNS ROWS] [-layers L]\n"
               << "                 [-congestion low|medium|high|RATIO] [-seed S]\n"
-              << "The congestion is the estimated wire demand over capacity (low 0.3, medium 0.5, high 0.75);\n"
+              << "The congestion is the estimated wire demand over capacity (low 0.25, medium 0.42, high 0.63);\n"
               << "the grid defaults to a square of about one gcell per net." << std::endl;
     std::exit(1);
 }
@@ -33,9 +33,12 @@ uint64_t number(const char* text, const char* what, uint64_t least, uint64_t mos
 }
 
 double congestion(const std::string& text) {
-    if (text == "low") return 0.3;
-    if (text == "medium") return 0.5;
-    if (text == "high") return 0.75;
+    // The demand is spread evenly in the estimate but gathers around the
+    // hot spots; these levels leave the hot spots a few hundred tracks over
+    // at medium after negotiation on the 100k-net design.
+    if (text == "low") return 0.25;
+    if (text == "medium") return 0.42;
+    if (text == "high") return 0.63;
     char* end = nullptr;
     const double v = std::strtod(text.c_str(), &end);
     if (end == text.c_str() || *end != '\0' || !(v >= 0.01 && v <= 10.0))

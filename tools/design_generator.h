@@ -313,8 +313,24 @@ private:
     }
 
     // A cell in a gcell at most `radius` gcells from (gx, gy), not yet on
-    // net `net` when one can be found in a few draws.
+    // net `net` when one can be found in a few draws. Where the square holds
+    // no cell (beside a macro, at the die's border) it is widened step by
+    // step, so that the net stays local rather than reaching across the die.
     uint32_t cellNear(uint32_t gx, uint32_t gy, uint32_t radius, uint32_t net) {
+        const uint32_t span = std::max(opt.xTiles, opt.yTiles);
+        uint32_t found = UINT32_MAX;
+        for (uint32_t r = std::max(radius, 1u); found == UINT32_MAX; r *= 2) {
+            found = cellWithin(gx, gy, std::min(r, span), net);
+            if (r >= span) break;
+        }
+        if (found == UINT32_MAX) found = rng.below(uint32_t(cells.size()));
+        netStamp[found] = net;
+        return found;
+    }
+
+    // A few draws in the square of `radius` gcells around (gx, gy): the
+    // first cell not yet on `net`, else the last cell drawn, else none.
+    uint32_t cellWithin(uint32_t gx, uint32_t gy, uint32_t radius, uint32_t net) {
         uint32_t found = UINT32_MAX;
         for (int attempt = 0; attempt < 12; ++attempt) {
             const int64_t x = int64_t(gx) + rng.between(0, 2 * radius) - radius;
@@ -326,8 +342,6 @@ private:
             found = cellsByGcell[cellStart[g] + rng.below(n)];
             if (netStamp[found] != net) break;
         }
-        if (found == UINT32_MAX) found = rng.below(uint32_t(cells.size()));
-        netStamp[found] = net;
         return found;
     }
 

@@ -90,6 +90,26 @@ TEST(DesignGenerator, DesignsHoldWhatRealOnesDo) {
     EXPECT_GT(twoPin, d.nets.size() / 3);
     EXPECT_GE(huge, 2u);
     EXPECT_EQ(onIo, d.ioPins.size());
+
+    // An I/O pin's net reaches the cells near it, not cells across the die,
+    // though the die's border beside it holds no cell.
+    uint32_t farIoPins = 0;
+    for (const gen::Net& net : d.nets) {
+        const gen::Pin* io = nullptr;
+        for (uint32_t p = net.firstPin; p < net.firstPin + net.degree; ++p)
+            if (d.pins[p].node >= d.ioBase()) io = &d.pins[p];
+        if (!io) continue;
+        const gen::IoPin& at = d.ioPins[io->node - d.ioBase()];
+        for (uint32_t p = net.firstPin; p < net.firstPin + net.degree; ++p) {
+            if (d.pins[p].node >= d.cellCount()) continue;
+            const gen::Cell& c = d.cells[d.pins[p].node];
+            const auto gcellsApart = [](uint32_t a, uint32_t b) {
+                return (a > b ? a - b : b - a) / gen::Design::tile;
+            };
+            farIoPins += gcellsApart(c.x, at.x) > 64 || gcellsApart(c.y, at.y) > 64;
+        }
+    }
+    EXPECT_EQ(farIoPins, 0u);
 }
 
 TEST(DesignGenerator, OneSeedOneDesign) {
