@@ -45,10 +45,10 @@ struct Node {
     Pt pt{0, 0};
     int degree = 0;
     int adj[maxDegree];
-    // When the node last changed, and (for a net point) when its window was
-    // last found optimal: a window none of whose nodes changed since is not
-    // solved again.
-    uint64_t changedAt = 1, settledAt = 0;
+    // When the node last changed, (for a net point) when its window was last
+    // found optimal: a window none of whose nodes changed since is not solved
+    // again, and when its substitution search last ran.
+    uint64_t changedAt = 1, settledAt = 0, searchedAt = 0;
     // Scratch of the current search or window, valid while mark == stamp_.
     unsigned mark = 0;
     int outside = 0;  // a window member's neighbours outside the window
@@ -72,6 +72,9 @@ public:
     bool alive(int v) const { return node_[v].degree > 0; }
     // Each returns whether it changed the tree.
     bool substituteAt(int p, int searchLimit);
+    bool substituteAnywhere(int p);
+    // Whether p's edges changed since its last substitution search.
+    bool changedSinceSearch(int p) const { return node_[p].changedAt > node_[p].searchedAt; }
     bool improveWindow(int seed);
     int64_t write(GeneralTree& out) const;
     // The nodes of the window last grown.
@@ -86,6 +89,7 @@ private:
     int newSteiner(const Pt& p);
     void dropUselessSteiner(int v);
     void join(int p, int x, int y, const Pt& at);
+    void substitute(int p, int x, int y, int cutA, int cutB);
 
     bool isTerminal(int v) const { return v < n_ || node_[v].outside > 0; }
     void grow(int seed);
@@ -100,6 +104,11 @@ private:
     unsigned stamp_ = 0;
     std::vector<int> members_, terminals_, frontier_, reached_;
     std::vector<int64_t> frontierDistance_;
+    // Whole-tree substitution search: nodes in search order, each one's
+    // parent towards the start, the longest edge on its path from the start
+    // and the node below that edge.
+    std::vector<int> order_, via_, cutBelow_;
+    std::vector<int64_t> longest_;
 };
 
 SteinerGraph::SteinerGraph(const std::vector<Pt>& points, const std::vector<TreeEdge>& edges)
@@ -113,6 +122,10 @@ SteinerGraph::SteinerGraph(const std::vector<Pt>& points, const std::vector<Pt>&
     for (int s = slots() - 1; s >= n_ + int(steiner.size()); --s) freeSlots_.push_back(s);
     for (const TreeEdge& e : edges) link(e.a, e.b);
     members_.reserve(windowNodeLimit);
+    order_.resize(slots());
+    via_.resize(slots());
+    cutBelow_.resize(slots());
+    longest_.resize(slots());
 }
 
 void SteinerGraph::link(int a, int b) {
@@ -220,13 +233,63 @@ bool SteinerGraph::substituteAt(int p, int searchLimit) {
             reached_.push_back(y);
         }
     }
+    node_[p].searchedAt = clock_;
     if (bestX < 0 || !fits(bestX, 1)) return false;
-    const Pt bestAt = closestInBox(start.pt, node_[bestX].pt, node_[bestY].pt);
-    const int cutA = node_[bestX].longestA, cutB = node_[bestX].longestB;
+    substitute(p, bestX, bestY, node_[bestX].longestA, node_[bestX].longestB);
+    return true;
+}
+
+// Joins p to edge (x, y) at the edge's point closest to p and removes edge
+// (cutA, cutB) of the cycle this closes.
+void SteinerGraph::substitute(int p, int x, int y, int cutA, int cutB) {
+    const Pt at = closestInBox(node_[p].pt, node_[x].pt, node_[y].pt);
     unlink(cutA, cutB);
-    join(p, bestX, bestY, bestAt);
+    join(p, x, y, at);
     dropUselessSteiner(cutA);
     dropUselessSteiner(cutB);
+}
+
+// substituteAt over the whole tree, in two passes that branch little: the
+// search records every node's path from p, then every edge is priced. Picks
+// the same move as substituteAt with no search limit.
+bool SteinerGraph::substituteAnywhere(int p) {
+    if (!fits(p, 2)) return false;
+    int* order = order_.data();
+    int count = 1;
+    order[0] = p;
+    via_[p] = p;
+    longest_[p] = -1;
+    cutBelow_[p] = p;
+    for (int head = 0; head < count; ++head) {
+        const int x = order[head];
+        const Node& nx = node_[x];
+        for (int i = 0; i < nx.degree; ++i) {
+            const int y = nx.adj[i];
+            if (y == via_[x]) continue;
+            const int64_t edge = length(x, y);
+            const bool longer = edge > longest_[x];
+            via_[y] = x;
+            longest_[y] = longer ? edge : longest_[x];
+            cutBelow_[y] = longer ? y : cutBelow_[x];
+            order[count++] = y;
+        }
+    }
+    // Edge (x, y), y below x: p's path to x ends at x, so the cycle's longest
+    // edge is x's. Edges at p close no cycle worth having.
+    const Pt s = node_[p].pt;
+    int64_t bestGain = 0;
+    int best = -1;
+    for (int k = 1 + node_[p].degree; k < count; ++k) {
+        const int y = order[k], x = via_[y];
+        const int64_t gain = longest_[x] - distanceToBox(s, node_[x].pt, node_[y].pt);
+        const bool better = gain > bestGain && fits(y, 1);
+        bestGain = better ? gain : bestGain;
+        best = better ? y : best;
+    }
+    node_[p].searchedAt = clock_;
+    if (best < 0 || !fits(via_[best], 1)) return false;
+    const int x = via_[best], cut = cutBelow_[x];
+    substitute(p, x, best, via_[cut], cut);
     return true;
 }
 
@@ -438,28 +501,45 @@ int64_t spanningTreeOnly(const std::vector<Pt>& points, const std::vector<TreeEd
 // How hard to work: rounds of moves (a round with no change ends the work)
 // and the nodes a substitution looks at (0: a point and its neighbours).
 struct Schedule {
+    int upTo;  // the largest net it is for
     int rounds;
     int searchLimit;
 };
 
-// Nets below this size get the thorough schedule, whose substitutions see the
-// whole tree (at most 2n+16 node slots); larger ones a quick round, whose
-// substitutions only try the edges at a point's neighbours: the windows that
-// follow do most of the shortening there, and searching further cost more
-// time than the length it saved.
-const int midNetLimit = 40;
-const Schedule thorough{3, 2 * midNetLimit + 16};
-const Schedule quick{1, 0};
+const int wholeTree = -1;
 
-// Each round substitutes at every net point, then seeds windows only at net
+// The schedules were chosen on random nets to be as fast as possible while
+// keeping the mean length near its target, which rises with the net size.
+// Up to 23 points the length is kept with rounds of whole-tree
+// substitutions; then one round is enough, and from 33 points the searches
+// can stop at the nearest nodes, fewer the larger the net: the windows that
+// follow do most of the shortening there.
+const Schedule schedules[] = {{23, 3, wholeTree}, {32, 1, wholeTree}, {39, 1, 24},
+                              {42, 1, 16},        {45, 1, 8},         {0, 1, 0}};
+
+const Schedule& scheduleFor(int n) {
+    const Schedule* s = schedules;
+    while (s->upTo > 0 && n > s->upTo) ++s;
+    return *s;
+}
+
+// Each round substitutes at net points, then seeds windows only at net
 // points in no window of the round yet; odd rounds take the points in
-// reverse order, so that their windows straddle the seams of the last round's.
+// reverse order, so that their windows straddle the seams of the last
+// round's. After the first round only points whose own edges changed are
+// searched again: elsewhere new moves are rare and the search is the
+// dearest part of the work.
 void improve(SteinerGraph& graph, const Schedule& s) {
     const int n = graph.netPoints();
     std::vector<char> covered(n);
     for (int round = 0; round < s.rounds; ++round) {
         bool changed = false;
-        for (int v = 0; v < n; ++v) changed = graph.substituteAt(v, s.searchLimit) || changed;
+        for (int v = 0; v < n; ++v) {
+            if (round > 0 && !graph.changedSinceSearch(v)) continue;
+            changed = (s.searchLimit == wholeTree ? graph.substituteAnywhere(v)
+                                                  : graph.substituteAt(v, s.searchLimit)) ||
+                      changed;
+        }
         std::fill(covered.begin(), covered.end(), 0);
         for (int k = 0; k < n; ++k) {
             const int v = round % 2 ? n - 1 - k : k;
@@ -503,7 +583,7 @@ int64_t partLength(const std::vector<Pt>& points, const int* part, int m) {
     return shortestSmallTree(m, pts, t);
 }
 
-// Nets of 10 to 17 points split at one point into two nets of at most nine,
+// Nets of 10 to 12 points split at one point into two nets of at most nine,
 // by x or by y order, each solved exactly: the best such split. Lengths are
 // compared first; only the best split is built.
 void bestSplit(const std::vector<Pt>& points, std::vector<Pt>& steiner, std::vector<TreeEdge>& edges) {
@@ -533,9 +613,10 @@ void bestSplit(const std::vector<Pt>& points, std::vector<Pt>& steiner, std::vec
     solvePart(points, std::vector<int>(o.begin() + at, o.end()), steiner, edges);
 }
 
-// Nets of up to 17 points also start from their best split into two exact
-// trees; up to this size that start alone is taken, since improving the
-// spanning tree as well seldom gave a shorter tree there and doubled the work.
+// Nets of up to 12 points start from their best split into two exact trees
+// instead of the spanning tree. Larger nets start from the spanning tree
+// alone: a second start from the split shortened them little for twice the
+// work.
 const int splitOnlyLimit = 12;
 
 int64_t improvedSplit(const std::vector<Pt>& points, const Schedule& schedule, GeneralTree& tree) {
@@ -551,7 +632,7 @@ int64_t improvedSplit(const std::vector<Pt>& points, const Schedule& schedule, G
 
 int64_t shortTreeOfLargeNet(const std::vector<Pt>& points, GeneralTree& tree) {
     const int n = int(points.size());
-    const Schedule& schedule = n < midNetLimit ? thorough : quick;
+    const Schedule& schedule = scheduleFor(n);
     const std::vector<TreeEdge> edges = rectilinearSpanningTree(points);
     if (n <= splitOnlyLimit) {  // kept unless longer than the spanning tree
         int64_t spanning = 0;
@@ -565,16 +646,7 @@ int64_t shortTreeOfLargeNet(const std::vector<Pt>& points, GeneralTree& tree) {
             return spanningTreeOnly(points, edges, tree);
     SteinerGraph graph(points, edges);
     improve(graph, schedule);
-    int64_t length = graph.write(tree);
-    if (n <= 2 * maxTableDegree - 1) {  // the second start
-        GeneralTree otherTree;
-        const int64_t otherLength = improvedSplit(points, schedule, otherTree);
-        if (otherLength < length) {
-            tree = std::move(otherTree);
-            length = otherLength;
-        }
-    }
-    return length;
+    return graph.write(tree);
 }
 
 }  // namespace steiner

@@ -170,9 +170,11 @@ TEST(SteinerTree, ThreeTerminalsMatchTheBestJoiningPoint) {
     }
 }
 
+// Sizes on both sides of each change in how large nets are worked on (the
+// split start up to 12 points, then each step of the search schedule).
 TEST(SteinerTree, NeverLongerThanTheSpanningTree) {
     std::mt19937 rng(11);
-    for (int d : {4, 5, 7, 10, 11, 12, 13, 20, 60}) {
+    for (int d : {4, 5, 7, 10, 11, 12, 13, 20, 23, 24, 32, 33, 39, 40, 42, 43, 45, 46, 60}) {
         for (int trial = 0; trial < 30; ++trial) {
             std::uniform_int_distribution<int> coord(0, trial % 2 ? 8 : 100);
             std::vector<Terminal> t(d);
