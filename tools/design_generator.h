@@ -223,10 +223,16 @@ private:
         return h / hotMean;
     }
 
+    // Eight spots on a die of up to 100k gcells; a larger die has as many
+    // per 100k gcells, of the same size in gcells, the way a large design
+    // is made of many blocks rather than of a few blown-up ones.
     void makeHotSpots() {
-        for (int k = 0; k < 8; ++k)
-            spots.push_back({rng.unit() * dieW, rng.unit() * dieH,
-                             (0.05 + 0.1 * rng.unit()) * std::max(dieW, dieH), 0.5 + 1.5 * rng.unit()});
+        const double gcells = double(opt.xTiles) * opt.yTiles;
+        const int count = int(std::max(8.0, std::round(8.0 * gcells / 100000.0)));
+        const double reach = std::min(double(std::max(dieW, dieH)), 317.0 * tile);
+        for (int k = 0; k < count; ++k)
+            spots.push_back({rng.unit() * dieW, rng.unit() * dieH, (0.05 + 0.1 * rng.unit()) * reach,
+                             0.5 + 1.5 * rng.unit()});
         double sum = 0.0;
         for (int i = 0; i < 64; ++i)
             for (int j = 0; j < 64; ++j) sum += hotness((i + 0.5) * dieW / 64, (j + 0.5) * dieH / 64);
