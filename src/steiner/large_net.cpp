@@ -76,6 +76,11 @@ public:
     // Whether p's edges changed since its last substitution search.
     bool changedSinceSearch(int p) const { return node_[p].changedAt > node_[p].searchedAt; }
     bool improveWindow(int seed);
+    int64_t longestEdgeAt(int v) const {
+        int64_t longest = 0;
+        for (int i = 0; i < node_[v].degree; ++i) longest = std::max(longest, length(v, neighbours(v)[i]));
+        return longest;
+    }
     int64_t write(GeneralTree& out) const;
     // The nodes of the window last grown.
     const std::vector<int>& lastWindow() const { return members_; }
@@ -504,18 +509,21 @@ struct Schedule {
     int upTo;  // the largest net it is for
     int rounds;
     int searchLimit;
+    bool longestFirst;  // search at points in searchOrder, else by number
 };
 
 const int wholeTree = -1;
 
 // The schedules were chosen on random nets to be as fast as possible while
 // keeping the mean length near its target, which rises with the net size.
-// Up to 23 points the length is kept with rounds of whole-tree
-// substitutions; then one round is enough, and from 33 points the searches
+// Up to 24 points the length is kept with two rounds of whole-tree
+// substitutions; then one round is enough, and from 31 points the searches
 // can stop at the nearest nodes, fewer the larger the net: the windows that
 // follow do most of the shortening there.
-const Schedule schedules[] = {{23, 3, wholeTree}, {32, 1, wholeTree}, {39, 1, 24},
-                              {42, 1, 16},        {45, 1, 8},         {0, 1, 0}};
+// The last, for large nets, searches by number: when each search sees only
+// a point's neighbours, ordering them did not pay for its sort.
+const Schedule schedules[] = {{24, 2, wholeTree, true}, {30, 1, wholeTree, true}, {33, 1, 24, true},
+                              {37, 1, 16, true},        {41, 1, 12, true},        {0, 1, 0, false}};
 
 const Schedule& scheduleFor(int n) {
     const Schedule* s = schedules;
@@ -523,18 +531,33 @@ const Schedule& scheduleFor(int n) {
     return *s;
 }
 
-// Each round substitutes at net points, then seeds windows only at net
-// points in no window of the round yet; odd rounds take the points in
-// reverse order, so that their windows straddle the seams of the last
-// round's. After the first round only points whose own edges changed are
+// Net points by their longest edge, longest first (ties by number): a long
+// edge is the one a substitution most likely removes, and removing it early
+// leaves the later searches a shorter tree to improve.
+void searchOrder(const SteinerGraph& graph, bool longestFirst, std::vector<int>& order,
+                 std::vector<int64_t>& longest) {
+    for (int v = 0; v < graph.netPoints(); ++v) order[v] = v;
+    if (!longestFirst) return;
+    for (int v = 0; v < graph.netPoints(); ++v) longest[v] = graph.longestEdgeAt(v);
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return longest[a] != longest[b] ? longest[a] > longest[b] : a < b; });
+}
+
+// Each round substitutes at net points in searchOrder, then seeds windows
+// only at net points in no window of the round yet; odd rounds take the
+// points in reverse order, so that their windows straddle the seams of the
+// last round's. After the first round only points whose own edges changed are
 // searched again: elsewhere new moves are rare and the search is the
 // dearest part of the work.
 void improve(SteinerGraph& graph, const Schedule& s) {
     const int n = graph.netPoints();
     std::vector<char> covered(n);
+    std::vector<int> order(n);
+    std::vector<int64_t> longest(n);
     for (int round = 0; round < s.rounds; ++round) {
         bool changed = false;
-        for (int v = 0; v < n; ++v) {
+        searchOrder(graph, s.longestFirst, order, longest);
+        for (int v : order) {
             if (round > 0 && !graph.changedSinceSearch(v)) continue;
             changed = (s.searchLimit == wholeTree ? graph.substituteAnywhere(v)
                                                   : graph.substituteAt(v, s.searchLimit)) ||
