@@ -606,7 +606,7 @@ int64_t partLength(const std::vector<Pt>& points, const int* part, int m) {
     return shortestSmallTree(m, pts, t);
 }
 
-// Nets of 10 to 12 points split at one point into two nets of at most nine,
+// Nets of 10 to 14 points split at one point into two nets of at most nine,
 // by x or by y order, each solved exactly: the best such split. Lengths are
 // compared first; only the best split is built.
 void bestSplit(const std::vector<Pt>& points, std::vector<Pt>& steiner, std::vector<TreeEdge>& edges) {
@@ -637,10 +637,11 @@ void bestSplit(const std::vector<Pt>& points, std::vector<Pt>& steiner, std::vec
 }
 
 // Nets of up to 12 points start from their best split into two exact trees
-// instead of the spanning tree. Larger nets start from the spanning tree
-// alone: a second start from the split shortened them little for twice the
-// work.
+// instead of the spanning tree; those of 13 and 14 points from both, the
+// shorter result kept. Larger nets start from the spanning tree alone: a
+// second start from the split shortened them little for twice the work.
 const int splitOnlyLimit = 12;
+const int secondStartLimit = 14;
 
 int64_t improvedSplit(const std::vector<Pt>& points, const Schedule& schedule, GeneralTree& tree) {
     std::vector<Pt> steiner;
@@ -669,7 +670,13 @@ int64_t shortTreeOfLargeNet(const std::vector<Pt>& points, GeneralTree& tree) {
             return spanningTreeOnly(points, edges, tree);
     SteinerGraph graph(points, edges);
     improve(graph, schedule);
-    return graph.write(tree);
+    const int64_t length = graph.write(tree);
+    if (n <= splitOnlyLimit || n > secondStartLimit) return length;  // tried already, or none
+    GeneralTree otherTree;
+    const int64_t otherLength = improvedSplit(points, schedule, otherTree);
+    if (otherLength >= length) return length;
+    tree = std::move(otherTree);
+    return otherLength;
 }
 
 }  // namespace steiner

@@ -1,6 +1,6 @@
 #pragma once
 // Short rectilinear Steiner trees of nets with more than nine distinct points:
-// the rectilinear minimum spanning tree, or for nets of up to 12 points the
+// the rectilinear minimum spanning tree and, for nets of up to 14 points, the
 // best split into two shortest trees, shortened by edge substitutions and by
 // shortest trees over pieces of up to nine terminals (large_net.cpp).
 

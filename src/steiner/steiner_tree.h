@@ -12,7 +12,7 @@
 // Nets of up to nine distinct points get a shortest tree, from tables of the
 // topologies that can be shortest, built into the program and decoded by
 // readLUT() (or on the first call). Larger nets start from the rectilinear
-// minimum spanning tree (or, up to 12 points, from the best split into two
+// minimum spanning tree (or, up to 14 points, also from the best split into two
 // shortest trees), which edge substitutions and shortest trees over pieces of
 // up to nine terminals shorten (large_net.h); the tree is never longer than
 // that spanning tree and the work grows about as d log d. The
