@@ -515,15 +515,15 @@ struct Schedule {
 const int wholeTree = -1;
 
 // The schedules were chosen on random nets to be as fast as possible while
-// keeping the mean length near its target, which rises with the net size.
-// Up to 24 points the length is kept with two rounds of whole-tree
-// substitutions; then one round is enough, and from 31 points the searches
-// can stop at the nearest nodes, fewer the larger the net: the windows that
-// follow do most of the shortening there.
+// keeping the mean length below its target, which rises with the net size,
+// at every size. Up to 24 points the length is kept with two rounds of
+// whole-tree substitutions; then one round is enough, and from 33 points
+// the searches can stop at the nearest nodes, fewer the larger the net: the
+// windows that follow do most of the shortening there.
 // The last, for large nets, searches by number: when each search sees only
 // a point's neighbours, ordering them did not pay for its sort.
-const Schedule schedules[] = {{24, 2, wholeTree, true}, {30, 1, wholeTree, true}, {33, 1, 24, true},
-                              {37, 1, 16, true},        {41, 1, 12, true},        {0, 1, 0, false}};
+const Schedule schedules[] = {{24, 2, wholeTree, true}, {32, 1, wholeTree, true}, {39, 1, 24, true},
+                              {41, 1, 16, true},        {45, 1, 8, true},         {0, 1, 0, false}};
 
 const Schedule& scheduleFor(int n) {
     const Schedule* s = schedules;

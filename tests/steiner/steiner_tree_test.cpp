@@ -175,7 +175,7 @@ TEST(SteinerTree, ThreeTerminalsMatchTheBestJoiningPoint) {
 // search schedule).
 TEST(SteinerTree, NeverLongerThanTheSpanningTree) {
     std::mt19937 rng(11);
-    for (int d : {4, 5, 7, 10, 11, 12, 13, 14, 15, 20, 24, 25, 30, 31, 33, 34, 37, 38, 41, 42, 60}) {
+    for (int d : {4, 5, 7, 10, 11, 12, 13, 14, 15, 20, 24, 25, 32, 33, 39, 40, 41, 42, 45, 46, 60}) {
         for (int trial = 0; trial < 30; ++trial) {
             std::uniform_int_distribution<int> coord(0, trial % 2 ? 8 : 100);
             std::vector<Terminal> t(d);
