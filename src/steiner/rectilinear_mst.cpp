@@ -12,13 +12,17 @@ namespace steiner {
 namespace {
 
 const size_t primLimit = 128;
+const int idBits = 7;  // a point's number fits below its distance in a key
+static_assert(primLimit <= (size_t(1) << idBits), "numbers of a Prim net fit in idBits");
 
 // The points not yet in the tree are kept packed at the front of the arrays
-// (the one joined is replaced by the last), so the scan has no branch but
-// the running minimum.
+// (the one joined is replaced by the last). Each carries a key: its distance
+// to the tree above its number, so the nearest point (the lowest numbered
+// among equals) is the least key, kept by a running minimum with no load
+// that waits on the last comparison.
 std::vector<TreeEdge> primTree(const std::vector<Pt>& points) {
     const int n = int(points.size());
-    std::vector<int64_t> x(n), y(n), reach(n, std::numeric_limits<int64_t>::max());
+    std::vector<int64_t> x(n), y(n), key(n, std::numeric_limits<int64_t>::max());
     std::vector<int> id(n), parent(n, 0);
     for (int i = 0; i < n; ++i) {
         x[i] = points[i].x;
@@ -33,17 +37,20 @@ std::vector<TreeEdge> primTree(const std::vector<Pt>& points) {
         // Slot 0 held the point just joined: move the last one there.
         x[0] = x[left];
         y[0] = y[left];
-        reach[0] = reach[left];
+        key[0] = key[left];
         parent[0] = parent[left];
         id[0] = id[left];
         int best = 0;
+        int64_t bestKey = std::numeric_limits<int64_t>::max();
         for (int k = 0; k < left; ++k) {
             const int64_t d = std::abs(x[k] - curX) + std::abs(y[k] - curY);
-            if (d < reach[k]) {
-                reach[k] = d;
-                parent[k] = current;
-            }
-            if (reach[k] < reach[best] || (reach[k] == reach[best] && id[k] < id[best])) best = k;
+            const int64_t through = d << idBits | id[k];
+            const bool closer = through < key[k];
+            key[k] = closer ? through : key[k];
+            parent[k] = closer ? current : parent[k];
+            const bool least = key[k] < bestKey;
+            bestKey = least ? key[k] : bestKey;
+            best = least ? k : best;
         }
         edges.push_back(TreeEdge{id[best], parent[best]});
         current = id[best];
@@ -51,7 +58,7 @@ std::vector<TreeEdge> primTree(const std::vector<Pt>& points) {
         curY = y[best];
         std::swap(x[best], x[0]);
         std::swap(y[best], y[0]);
-        std::swap(reach[best], reach[0]);
+        std::swap(key[best], key[0]);
         std::swap(parent[best], parent[0]);
         std::swap(id[best], id[0]);
     }
