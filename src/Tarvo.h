@@ -15,6 +15,7 @@
 
 #include "core/TarvoParams.h"
 #include "core/assertions.h"
+#include "nets/efficient_multiset.h"
 #include "search/search_containers.h"
 
 // ---------------------------------------------------------------------------
@@ -94,55 +95,6 @@ struct Pin {
     std::string nodeName;
     char type = '-';
     double offsetX = 0.0, offsetY = 0.0;
-};
-
-// A multiset of 32-bit values kept as a sorted vector of (value, count).
-// Counts are 32-bit: an entry is 8 bytes, so the shifts of an insertion or
-// removal in a large net's set move half as much.
-template <typename T>
-class EfficientMultiSet {
-public:
-    typedef std::pair<T, uint32_t> Entry;
-    typedef typename std::vector<Entry>::const_iterator const_iterator;
-
-    // Both return the value's count after the change.
-    uint32_t insert(T data) {
-        auto pos = find(data);
-        if (pos != theData.end() && pos->first == data) return ++pos->second;
-        theData.insert(pos, Entry(data, 1));
-        return 1;
-    }
-    uint32_t remove(T data) {
-        auto pos = find(data);
-        TARVO_ASSERT(pos != theData.end() && pos->first == data);
-        const uint32_t left = --pos->second;
-        if (left == 0) theData.erase(pos);
-        return left;
-    }
-    bool contains(T data) const {
-        auto pos = find(data);
-        return pos != theData.end() && pos->first == data;
-    }
-    uint64_t getCount(T data) const {
-        auto pos = find(data);
-        return (pos != theData.end() && pos->first == data) ? pos->second : 0;
-    }
-    size_t size() const { return theData.size(); }
-    bool empty() const { return theData.empty(); }
-    void clear() { theData.clear(); }
-    const_iterator begin() const { return theData.begin(); }
-    const_iterator end() const { return theData.end(); }
-
-private:
-    static bool lessValue(const Entry& e, T v) { return e.first < v; }
-    typename std::vector<Entry>::iterator find(T v) {
-        return std::lower_bound(theData.begin(), theData.end(), v, lessValue);
-    }
-    const_iterator find(T v) const {
-        return std::lower_bound(theData.begin(), theData.end(), v, lessValue);
-    }
-
-    std::vector<Entry> theData;
 };
 
 typedef EfficientMultiSet<unsigned> SegmentHash;

@@ -267,7 +267,7 @@ TEST(SegmentBookkeepingDeathTest, BrokenInvariantsStop) {
     // another net only, edge of a sibling only.
     EXPECT_DEATH(r->ripUpSegment(a, 1), failedCondition("edgeUsages[edgeId] >= addedUsage"));
     r->addSegment(other, 1);
-    EXPECT_DEATH(r->ripUpSegment(a, 1), failedCondition("pos != theData.end() && pos->first == data"));
+    EXPECT_DEATH(r->ripUpSegment(a, 1), failedCondition("pos != theData.end() && pos->first == value && pos->second > 0"));
     r->addSegment(b, 2);
     EXPECT_DEATH(r->ripUpSegment(a, 2),
                  failedCondition("pos != edges[edgeId].subnets.end() && *pos == subNetId"));

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+
 #include "Tarvo.h"
 
 TEST(Records, PointOrderingIsLexicographic) {
@@ -82,16 +85,56 @@ TEST(Records, MultiSetCountsInsertionsAndRemovals) {
 
     // Iteration is in ascending value order whatever the insertion order.
     for (unsigned v : {0xFFFFFFFFu, 0u, 42u, 3u}) set.insert(v);
-    std::vector<std::pair<unsigned, uint64_t>> seen(set.begin(), set.end());
-    const std::vector<std::pair<unsigned, uint64_t>> expected = {
+    std::vector<std::pair<unsigned, uint32_t>> seen(set.begin(), set.end());
+    const std::vector<std::pair<unsigned, uint32_t>> expected = {
         {0u, 1}, {3u, 2}, {42u, 1}, {0xFFFFFFFFu, 1}};
     EXPECT_EQ(seen, expected);
+}
+
+// Long runs of changes against an ordered map: the counts, the size and the
+// ordered contents agree after every step, across the merges of the set's
+// tail and with values falling to 0 and coming back. Small value ranges
+// make the same values come and go; large ones grow sets of thousands.
+using Entries = std::vector<std::pair<unsigned, uint32_t>>;
+
+TEST(Records, MultiSetAgreesWithAnOrderedMapThroughLongRunsOfChanges) {
+    struct Case {
+        unsigned values, steps, removePercent;
+    };
+    for (const Case c : {Case{5, 2000, 50}, Case{300, 20000, 45}, Case{20000, 60000, 30},
+                         Case{20000, 60000, 60}}) {
+        SCOPED_TRACE(c.values);
+        std::mt19937 rng(c.values + c.removePercent);
+        SegmentHash set;
+        std::map<unsigned, uint32_t> expected;
+        for (unsigned step = 0; step < c.steps; ++step) {
+            const unsigned v = rng() % c.values * 2654435761u;  // spread over 32 bits
+            const bool remove = rng() % 100 < c.removePercent && expected.count(v) != 0;
+            if (remove) {
+                const uint32_t left = --expected[v];
+                if (left == 0) expected.erase(v);
+                ASSERT_EQ(set.remove(v), left);
+            } else {
+                ASSERT_EQ(set.insert(v), ++expected[v]);
+            }
+            ASSERT_EQ(set.size(), expected.size());
+            ASSERT_EQ(set.getCount(v), expected.count(v) ? expected[v] : 0u);
+            if (step % 997 == 0) {
+                ASSERT_EQ(Entries(set.begin(), set.end()), Entries(expected.begin(), expected.end()));
+            }
+        }
+        EXPECT_EQ(Entries(set.begin(), set.end()), Entries(expected.begin(), expected.end()));
+        for (const auto& [v, count] : expected) EXPECT_TRUE(set.contains(v)) << v;
+        set.clear();
+        EXPECT_TRUE(set.empty());
+        EXPECT_EQ(set.begin(), set.end());
+    }
 }
 
 TEST(RecordsDeathTest, RemovingAnAbsentValueAborts) {
     GCellMap cells;
     cells.insert(4);
-    EXPECT_DEATH(cells.remove(5), "pos != theData.end\\(\\) && pos->first == data");
+    EXPECT_DEATH(cells.remove(5), "pos->first == value && pos->second > 0");
     cells.remove(4);
-    EXPECT_DEATH(cells.remove(4), "pos != theData.end\\(\\) && pos->first == data");
+    EXPECT_DEATH(cells.remove(4), "pos->first == value && pos->second > 0");
 }
