@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "run_tarvo.h"
+#include "input/input_fixture.h"
 
 namespace {
 
@@ -41,9 +42,9 @@ bool hasLineStarting(const std::vector<std::string>& lines, const std::string& p
 
 TEST(RunSequence, BranchesOfTheDriver) {
     REQUIRE_REAL_DESIGNS();
-    char dirTemplate[] = "/tmp/tarvo_driver_XXXXXX";
-    ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-    const std::string dir = dirTemplate;
+    const inputtest::TempDir temp;
+    ASSERT_FALSE(temp.path().empty());
+    const std::string& dir = temp.path();
     const std::string history = dir + "/history.txt", subnets = dir + "/subnets.txt";
 
     struct Case {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -73,6 +74,13 @@ public:
 private:
     std::string dir;
 };
+
+// A fresh temporary directory that lives until the test program ends, for
+// tests that pass a path around rather than keep a TempDir.
+inline std::string scratchDir() {
+    static std::deque<TempDir> dirs;
+    return dirs.emplace_back().path();
+}
 
 // Applies the edits to the files in `dir`, in order. Every `from' must occur
 // in its file, so that an edit cannot silently miss.

@@ -13,6 +13,7 @@
 
 #include "run_tarvo.h"
 #include "small_design.h"
+#include "input/input_fixture.h"
 
 namespace {
 
@@ -120,8 +121,8 @@ TEST(TinyExample, RunsThroughTheWholeProgram) {
 // The overflow report written after the first routing carries the same
 // die-unit total as the statistics printed right after it.
 TEST(TinyExample, OverflowReportAfterInitialRoutingMatchesTheStatistics) {
-    char dirTemplate[] = "/tmp/tarvo_routing_XXXXXX";
-    const std::string dir = mkdtemp(dirTemplate);
+    const inputtest::TempDir temp;
+    const std::string& dir = temp.path();
     const TarvoRun run = runTarvo({tinyAux, "-plSol", tinyPl, "-writeCongestion"}, dir);
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     const std::string reportPath = dir + "/cong_after_initial.dat";

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "run_tarvo.h"
+#include "input/input_fixture.h"
 
 namespace {
 
@@ -18,8 +19,7 @@ namespace fs = std::filesystem;
 
 // A copy of picorv32 in a fresh folder, capacities scaled by percent / 100.
 std::string scaledPicorv32(unsigned percent) {
-    char dirTemplate[] = "/tmp/tarvo_rrr_e2e_XXXXXX";
-    const std::string dir = mkdtemp(dirTemplate);
+    const std::string dir = inputtest::scratchDir();
     const fs::path source = fs::path(TARVO_BENCHMARKS) / "picorv32";
     for (const auto& entry : fs::directory_iterator(source))
         fs::copy_file(entry.path(), fs::path(dir) / entry.path().filename());

@@ -11,16 +11,13 @@
 #include <vector>
 
 #include "run_tarvo.h"
+#include "input/input_fixture.h"
 
 namespace {
 
 const std::string tiny = examplePath("tiny/tiny");
 
-std::string tempDir() {
-    char dirTemplate[] = "/tmp/tarvo_state_e2e_XXXXXX";
-    const char* dir = mkdtemp(dirTemplate);
-    return dir ? dir : "/tmp";
-}
+std::string tempDir() { return inputtest::scratchDir(); }
 
 std::vector<std::string> fileLines(const std::string& path) {
     std::ifstream in(path);

@@ -10,16 +10,13 @@
 #include <sstream>
 
 #include "routing/small_design.h"
+#include "input/input_fixture.h"
 
 namespace {
 
 using namespace routing_test;
 
-std::string tempDir() {
-    char dirTemplate[] = "/tmp/tarvo_state_XXXXXX";
-    const char* dir = mkdtemp(dirTemplate);
-    return dir ? dir : "/tmp";
-}
+std::string tempDir() { return inputtest::scratchDir(); }
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path);
