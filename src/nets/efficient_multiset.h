@@ -29,16 +29,15 @@ public:
 
     // Both return the value's count after the change.
     uint32_t insert(T value) {
-        const auto run = runEnd();
-        auto pos = std::lower_bound(theData.begin(), run, value, lessValue);
-        if (pos != run && pos->first == value) {
+        bool inRun;
+        const auto pos = place(theData.begin(), runEnd(), theData.end(), value, inRun);
+        if (inRun) {
             if (pos->second++ == 0) {
                 --holes;
                 ++live;
             }
             return pos->second;
         }
-        pos = std::lower_bound(run, theData.end(), value, lessValue);
         if (pos != theData.end() && pos->first == value) return ++pos->second;
         theData.insert(pos, Entry(value, 1));
         ++live;
@@ -47,10 +46,8 @@ public:
     }
 
     uint32_t remove(T value) {
-        const auto run = runEnd();
-        auto pos = std::lower_bound(theData.begin(), run, value, lessValue);
-        const bool inRun = pos != run && pos->first == value;
-        if (!inRun) pos = std::lower_bound(run, theData.end(), value, lessValue);
+        bool inRun;
+        const auto pos = place(theData.begin(), runEnd(), theData.end(), value, inRun);
         TARVO_ASSERT(pos != theData.end() && pos->first == value && pos->second > 0);
         const uint32_t left = --pos->second;
         if (left != 0) return left;
@@ -67,11 +64,9 @@ public:
     bool contains(T value) const { return getCount(value) != 0; }
 
     uint32_t getCount(T value) const {
-        const auto run = theData.begin() + sortedEnd;
-        auto pos = std::lower_bound(theData.begin(), run, value, lessValue);
-        if (pos != run && pos->first == value) return pos->second;
-        pos = std::lower_bound(run, theData.end(), value, lessValue);
-        return pos != theData.end() && pos->first == value ? pos->second : 0;
+        bool inRun;
+        const auto pos = place(theData.cbegin(), theData.cbegin() + sortedEnd, theData.cend(), value, inRun);
+        return pos != theData.cend() && pos->first == value ? pos->second : 0;
     }
 
     size_t size() const { return live; }
@@ -99,6 +94,15 @@ private:
     static bool lessValue(const Entry& e, T v) { return e.first < v; }
 
     typename std::vector<Entry>::iterator runEnd() { return theData.begin() + sortedEnd; }
+
+    // The value's entry: in the run (a hole too), else in the tail or where
+    // the tail would take it; inRun tells which.
+    template <typename It>
+    static It place(It first, It run, It last, T value, bool& inRun) {
+        const It pos = std::lower_bound(first, run, value, lessValue);
+        inRun = pos != run && pos->first == value;
+        return inRun ? pos : std::lower_bound(run, last, value, lessValue);
+    }
 
     void tidyIfDue() {
         if (uint32_t(theData.size()) - sortedEnd + holes > limit) tidy();
