@@ -34,7 +34,8 @@ Pt closestInBox(const Pt& p, const Pt& a, const Pt& b) {
 }
 
 // The distance from p to the box of a and b, without placing the point.
-int64_t distanceToBox(const Pt& p, const Pt& a, const Pt& b) {
+// Called for every edge of every substitution search: kept inline.
+[[gnu::always_inline]] inline int64_t distanceToBox(const Pt& p, const Pt& a, const Pt& b) {
     const int64_t loX = std::min(a.x, b.x), hiX = std::max(a.x, b.x);
     const int64_t loY = std::min(a.y, b.y), hiY = std::max(a.y, b.y);
     return std::max<int64_t>(0, loX - p.x) + std::max<int64_t>(0, p.x - hiX) +
@@ -109,11 +110,18 @@ private:
     unsigned stamp_ = 0;
     std::vector<int> members_, terminals_, frontier_, reached_;
     std::vector<int64_t> frontierDistance_;
-    // Whole-tree substitution search: nodes in search order, each one's
-    // parent towards the start, the longest edge on its path from the start
-    // and the node below that edge.
-    std::vector<int> order_, via_, cutBelow_;
-    std::vector<int64_t> longest_;
+    // Whole-tree substitution searches read the tree hung from point 0, in
+    // preorder, rebuilt when the tree has changed since: per place the node,
+    // its parent's place, its point and the edge up. Per search, the places
+    // on the start's path to the root, and per place the longest edge on
+    // its path from the start and the place below that edge.
+    void hangFromRoot();
+    uint64_t hungAt_ = 0;
+    int hungCount_ = 0;
+    std::vector<int> placeNode_, placeParent_, placeOf_, cameFrom_, stack_, cutBelow_;
+    std::vector<Pt> placePt_;
+    std::vector<int64_t> edgeUp_, longest_;
+    std::vector<char> onPath_;
 };
 
 SteinerGraph::SteinerGraph(const std::vector<Pt>& points, const std::vector<TreeEdge>& edges)
@@ -127,10 +135,12 @@ SteinerGraph::SteinerGraph(const std::vector<Pt>& points, const std::vector<Pt>&
     for (int s = slots() - 1; s >= n_ + int(steiner.size()); --s) freeSlots_.push_back(s);
     for (const TreeEdge& e : edges) link(e.a, e.b);
     members_.reserve(windowNodeLimit);
-    order_.resize(slots());
-    via_.resize(slots());
-    cutBelow_.resize(slots());
+    for (std::vector<int>* a : {&placeNode_, &placeParent_, &placeOf_, &cameFrom_, &cutBelow_})
+        a->resize(slots());
+    placePt_.resize(slots());
+    edgeUp_.resize(slots());
     longest_.resize(slots());
+    onPath_.assign(slots(), 0);
 }
 
 void SteinerGraph::link(int a, int b) {
@@ -254,47 +264,80 @@ void SteinerGraph::substitute(int p, int x, int y, int cutA, int cutB) {
     dropUselessSteiner(cutB);
 }
 
-// substituteAt over the whole tree, in two passes that branch little: the
-// search records every node's path from p, then every edge is priced. Picks
-// the same move as substituteAt with no search limit.
-bool SteinerGraph::substituteAnywhere(int p) {
-    if (!fits(p, 2)) return false;
-    int* order = order_.data();
-    int count = 1;
-    order[0] = p;
-    via_[p] = p;
-    longest_[p] = -1;
-    cutBelow_[p] = p;
-    for (int head = 0; head < count; ++head) {
-        const int x = order[head];
-        const Node& nx = node_[x];
-        for (int i = 0; i < nx.degree; ++i) {
-            const int y = nx.adj[i];
-            if (y == via_[x]) continue;
-            const int64_t edge = length(x, y);
-            const bool longer = edge > longest_[x];
-            via_[y] = x;
-            longest_[y] = longer ? edge : longest_[x];
-            cutBelow_[y] = longer ? y : cutBelow_[x];
-            order[count++] = y;
+void SteinerGraph::hangFromRoot() {
+    if (hungAt_ == clock_) return;
+    hungAt_ = clock_;
+    int count = 0;
+    cameFrom_[0] = -1;
+    stack_.assign(1, 0);
+    while (!stack_.empty()) {
+        const int v = stack_.back(), up = cameFrom_[v];
+        stack_.pop_back();
+        placeOf_[v] = count;
+        placeNode_[count] = v;
+        placePt_[count] = node_[v].pt;
+        placeParent_[count] = up < 0 ? 0 : placeOf_[up];
+        edgeUp_[count++] = up < 0 ? 0 : length(v, up);
+        for (int i = 0; i < node_[v].degree; ++i) {
+            const int u = neighbours(v)[i];
+            if (u == up) continue;
+            cameFrom_[u] = v;
+            stack_.push_back(u);
         }
     }
-    // Edge (x, y), y below x: p's path to x ends at x, so the cycle's longest
-    // edge is x's. Edges at p close no cycle worth having.
+    hungCount_ = count;
+}
+
+// substituteAt over the whole tree, on flat arrays with little branching:
+// the start's path to the root first, then every place in preorder takes
+// its longest edge from its parent's and prices its edge up. An edge
+// (place i, its parent) is reached from the start through its nearer end:
+// i itself when i is on the start's path to the root, else the parent.
+bool SteinerGraph::substituteAnywhere(int p) {
+    node_[p].searchedAt = clock_;
+    if (!fits(p, 2)) return false;
+    hangFromRoot();
+    const int count = hungCount_, start = placeOf_[p];
+    int at = start, cut = -1;
+    int64_t longest = -1;
+    onPath_[at] = 1;
+    longest_[at] = -1;
+    cutBelow_[at] = -1;
+    while (at != 0) {
+        const bool longer = edgeUp_[at] > longest;
+        cut = longer ? at : cut;
+        longest = longer ? edgeUp_[at] : longest;
+        at = placeParent_[at];
+        onPath_[at] = 1;
+        longest_[at] = longest;
+        cutBelow_[at] = cut;
+    }
+    // Edges at the start close no cycle worth having.
     const Pt s = node_[p].pt;
     int64_t bestGain = 0;
     int best = -1;
-    for (int k = 1 + node_[p].degree; k < count; ++k) {
-        const int y = order[k], x = via_[y];
-        const int64_t gain = longest_[x] - distanceToBox(s, node_[x].pt, node_[y].pt);
-        const bool better = gain > bestGain && fits(y, 1);
+    for (int i = 1; i < count; ++i) {
+        const int up = placeParent_[i];
+        const bool onPath = onPath_[i], longer = edgeUp_[i] > longest_[up];
+        longest_[i] = onPath ? longest_[i] : longer ? edgeUp_[i] : longest_[up];
+        cutBelow_[i] = onPath ? cutBelow_[i] : longer ? i : cutBelow_[up];
+        const int64_t gain = longest_[onPath ? i : up] - distanceToBox(s, placePt_[i], placePt_[up]);
+        const bool better = (gain > bestGain) & (i != start) & (up != start);
         bestGain = better ? gain : bestGain;
-        best = better ? y : best;
+        best = better ? i : best;
     }
-    node_[p].searchedAt = clock_;
-    if (best < 0 || !fits(via_[best], 1)) return false;
-    const int x = via_[best], cut = cutBelow_[x];
-    substitute(p, x, best, via_[cut], cut);
+    int nearer = -1, farther = -1;
+    if (best >= 0) {
+        const bool bestOnPath = onPath_[best];
+        nearer = bestOnPath ? best : placeParent_[best];
+        farther = bestOnPath ? placeParent_[best] : best;
+    }
+    for (at = start; at != 0; at = placeParent_[at]) onPath_[at] = 0;
+    onPath_[0] = 0;
+    if (best < 0) return false;
+    const int x = placeNode_[nearer], y = placeNode_[farther], c = cutBelow_[nearer];
+    if (!fits(x, 1) || !fits(y, 1)) return false;
+    substitute(p, x, y, placeNode_[placeParent_[c]], placeNode_[c]);
     return true;
 }
 
