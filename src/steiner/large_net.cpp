@@ -77,6 +77,7 @@ public:
     // Whether p's edges changed since its last substitution search.
     bool changedSinceSearch(int p) const { return node_[p].changedAt > node_[p].searchedAt; }
     bool improveWindow(int seed);
+    void limitWindows(int terminals) { windowTerminals_ = terminals; }
     int64_t longestEdgeAt(int v) const {
         int64_t longest = 0;
         for (int i = 0; i < node_[v].degree; ++i) longest = std::max(longest, length(v, neighbours(v)[i]));
@@ -108,6 +109,7 @@ private:
     std::vector<int> freeSlots_;
     uint64_t clock_ = 1;
     unsigned stamp_ = 0;
+    int windowTerminals_ = maxTableDegree;  // terminals of a window at most
     std::vector<int> members_, terminals_, frontier_, reached_;
     std::vector<int64_t> frontierDistance_;
     // Whole-tree substitution searches read the tree hung from point 0, in
@@ -355,7 +357,7 @@ bool SteinerGraph::tryAdd(int u, int& terminalCount) {
     }
     const int out = nu.degree - inside;
     const int count = terminalCount + ((u < n_ || out > 0) ? 1 : 0) - released;
-    if (count > maxTableDegree) return false;
+    if (count > windowTerminals_) return false;
     terminalCount = count;
     nu.mark = stamp_;
     nu.outside = out;
@@ -553,6 +555,7 @@ struct Schedule {
     int rounds;
     int searchLimit;
     bool longestFirst;  // search at points in searchOrder, else by number
+    int windowTerminals;
 };
 
 const int wholeTree = -1;
@@ -562,11 +565,14 @@ const int wholeTree = -1;
 // at every size. Up to 24 points the length is kept with two rounds of
 // whole-tree substitutions; then one round is enough, and from 33 points
 // the searches can stop at the nearest nodes, fewer the larger the net: the
-// windows that follow do most of the shortening there.
+// windows that follow do most of the shortening there. From 25 to 45 points
+// windows of eight terminals keep the length, and their exact trees come
+// from tables a ninth the size of the nine-terminal ones.
 // The last, for large nets, searches by number: when each search sees only
 // a point's neighbours, ordering them did not pay for its sort.
-const Schedule schedules[] = {{24, 2, wholeTree, true}, {32, 1, wholeTree, true}, {39, 1, 24, true},
-                              {41, 1, 16, true},        {45, 1, 8, true},         {0, 1, 0, false}};
+const Schedule schedules[] = {{24, 2, wholeTree, true, 9}, {32, 1, wholeTree, true, 8},
+                              {39, 1, 24, true, 8},        {41, 1, 16, true, 8},
+                              {45, 1, 8, true, 8},         {0, 1, 0, false, 9}};
 
 const Schedule& scheduleFor(int n) {
     const Schedule* s = schedules;
@@ -594,6 +600,7 @@ void searchOrder(const SteinerGraph& graph, bool longestFirst, std::vector<int>&
 // dearest part of the work.
 void improve(SteinerGraph& graph, const Schedule& s) {
     const int n = graph.netPoints();
+    graph.limitWindows(s.windowTerminals);
     std::vector<char> covered(n);
     std::vector<int> order(n);
     std::vector<int64_t> longest(n);
