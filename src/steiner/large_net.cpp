@@ -53,6 +53,8 @@ struct Node {
     // Scratch of the current search or window, valid while mark == stamp_.
     unsigned mark = 0;
     int outside = 0;  // a window member's neighbours outside the window
+    unsigned frontierMark = 0;  // on the window's frontier while == stamp_,
+    int frontierSlot = 0;       // at this place of it
     int via = -1;     // a searched node's parent towards the start
     int64_t longest = 0;  // longest edge on the path from the start, and its ends
     int longestA = -1, longestB = -1;
@@ -101,7 +103,6 @@ private:
     bool isTerminal(int v) const { return v < n_ || node_[v].outside > 0; }
     void grow(int seed);
     bool tryAdd(int u, int& terminalCount);
-    int64_t windowLength() const;
     bool replaceWindow(int64_t oldLength);
 
     int n_;
@@ -112,6 +113,8 @@ private:
     int windowTerminals_ = maxTableDegree;  // terminals of a window at most
     std::vector<int> members_, terminals_, frontier_, reached_;
     std::vector<int64_t> frontierDistance_;
+    int frontierCount_ = 0;
+    int64_t windowLength_ = 0;  // of the edges inside the window
     // Whole-tree substitution searches read the tree hung from point 0, in
     // preorder, rebuilt when the tree has changed since: per place the node,
     // its parent's place, its point and the edge up. Per search, the places
@@ -137,6 +140,8 @@ SteinerGraph::SteinerGraph(const std::vector<Pt>& points, const std::vector<Pt>&
     for (int s = slots() - 1; s >= n_ + int(steiner.size()); --s) freeSlots_.push_back(s);
     for (const TreeEdge& e : edges) link(e.a, e.b);
     members_.reserve(windowNodeLimit);
+    frontier_.resize(slots());
+    frontierDistance_.resize(slots());
     for (std::vector<int>* a : {&placeNode_, &placeParent_, &placeOf_, &cameFrom_, &cutBelow_})
         a->resize(slots());
     placePt_.resize(slots());
@@ -363,48 +368,56 @@ bool SteinerGraph::tryAdd(int u, int& terminalCount) {
     nu.outside = out;
     for (int i = 0; i < nu.degree; ++i) {
         Node& nv = node_[nu.adj[i]];
-        if (nv.mark == stamp_ && nu.adj[i] != u) --nv.outside;
+        if (nv.mark != stamp_ || nu.adj[i] == u) continue;
+        --nv.outside;
+        windowLength_ += manhattan(nu.pt, nv.pt);
     }
     members_.push_back(u);
     return true;
 }
 
 // Grows from the seed, always taking next the frontier node whose edge into
-// the window passes closest to the seed, while the terminals allow.
+// the window passes closest to the seed, while the terminals allow. A node
+// that does not fit leaves the frontier, and comes back only through a
+// later member.
 void SteinerGraph::grow(int seed) {
     ++stamp_;
     members_.assign(1, seed);
     node_[seed].mark = stamp_;
     node_[seed].outside = node_[seed].degree;
     int terminalCount = 1;
-    frontier_.clear();
-    frontierDistance_.clear();
+    frontierCount_ = 0;
+    windowLength_ = 0;
+    int* frontier = frontier_.data();
+    int64_t* distance = frontierDistance_.data();
     const Pt s = node_[seed].pt;
     for (size_t added = 0; added < members_.size();) {
         const int v = members_[added++];
         for (int i = 0; i < node_[v].degree; ++i) {
             const int u = neighbours(v)[i];
-            if (node_[u].mark == stamp_) continue;
-            const int64_t d = manhattan(s, closestInBox(s, node_[u].pt, node_[v].pt));
-            const size_t at = size_t(std::find(frontier_.begin(), frontier_.end(), u) - frontier_.begin());
-            if (at == frontier_.size()) {
-                frontier_.push_back(u);
-                frontierDistance_.push_back(d);
-            } else {
-                frontierDistance_[at] = std::min(frontierDistance_[at], d);
+            Node& nu = node_[u];
+            if (nu.mark == stamp_) continue;
+            const int64_t d = manhattan(s, closestInBox(s, nu.pt, node_[v].pt));
+            if (nu.frontierMark == stamp_) {
+                distance[nu.frontierSlot] = std::min(distance[nu.frontierSlot], d);
+                continue;
             }
+            nu.frontierMark = stamp_;
+            nu.frontierSlot = frontierCount_;
+            frontier[frontierCount_] = u;
+            distance[frontierCount_++] = d;
         }
-        while (!frontier_.empty() && int(members_.size()) < windowNodeLimit) {
-            size_t best = 0;
-            for (size_t i = 1; i < frontier_.size(); ++i)
-                if (frontierDistance_[i] < frontierDistance_[best] ||
-                    (frontierDistance_[i] == frontierDistance_[best] && frontier_[i] < frontier_[best]))
+        while (frontierCount_ > 0 && int(members_.size()) < windowNodeLimit) {
+            int best = 0;
+            for (int i = 1; i < frontierCount_; ++i)
+                if (distance[i] < distance[best] || (distance[i] == distance[best] && frontier[i] < frontier[best]))
                     best = i;
-            const int u = frontier_[best];
-            frontier_[best] = frontier_.back();
-            frontier_.pop_back();
-            frontierDistance_[best] = frontierDistance_.back();
-            frontierDistance_.pop_back();
+            const int u = frontier[best];
+            const int last = --frontierCount_;
+            frontier[best] = frontier[last];
+            distance[best] = distance[last];
+            node_[frontier[best]].frontierSlot = best;
+            node_[u].frontierMark = 0;
             if (tryAdd(u, terminalCount)) break;  // look at u's neighbours first
         }
     }
@@ -413,23 +426,13 @@ void SteinerGraph::grow(int seed) {
         if (isTerminal(v)) terminals_.push_back(v);
 }
 
-int64_t SteinerGraph::windowLength() const {
-    int64_t total = 0;
-    for (int v : members_)
-        for (int i = 0; i < node_[v].degree; ++i) {
-            const int u = neighbours(v)[i];
-            if (node_[u].mark == stamp_ && u < v) total += length(u, v);
-        }
-    return total;
-}
-
 bool SteinerGraph::improveWindow(int seed) {
     grow(seed);
     if (terminals_.size() < 3 || members_.size() < 3) return false;
     bool changed = false;
     for (int v : members_) changed = changed || node_[v].changedAt > node_[seed].settledAt;
     if (!changed) return false;
-    if (replaceWindow(windowLength())) return true;
+    if (replaceWindow(windowLength_)) return true;
     node_[seed].settledAt = clock_;
     return false;
 }
