@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "core/assertions.h"
 #include "steiner/rectilinear_mst.h"
@@ -587,12 +588,13 @@ const Schedule& scheduleFor(int n) {
 // edge is the one a substitution most likely removes, and removing it early
 // leaves the later searches a shorter tree to improve.
 void searchOrder(const SteinerGraph& graph, bool longestFirst, std::vector<int>& order,
-                 std::vector<int64_t>& longest) {
-    for (int v = 0; v < graph.netPoints(); ++v) order[v] = v;
+                 std::vector<std::pair<int64_t, int>>& keyed) {
+    const int n = graph.netPoints();
+    for (int v = 0; v < n; ++v) order[v] = v;
     if (!longestFirst) return;
-    for (int v = 0; v < graph.netPoints(); ++v) longest[v] = graph.longestEdgeAt(v);
-    std::sort(order.begin(), order.end(),
-              [&](int a, int b) { return longest[a] != longest[b] ? longest[a] > longest[b] : a < b; });
+    for (int v = 0; v < n; ++v) keyed[v] = {-graph.longestEdgeAt(v), v};
+    std::sort(keyed.begin(), keyed.end());
+    for (int k = 0; k < n; ++k) order[k] = keyed[k].second;
 }
 
 // Each round substitutes at net points in searchOrder, then seeds windows
@@ -606,10 +608,10 @@ void improve(SteinerGraph& graph, const Schedule& s) {
     graph.limitWindows(s.windowTerminals);
     std::vector<char> covered(n);
     std::vector<int> order(n);
-    std::vector<int64_t> longest(n);
+    std::vector<std::pair<int64_t, int>> keyed(n);
     for (int round = 0; round < s.rounds; ++round) {
         bool changed = false;
-        searchOrder(graph, s.longestFirst, order, longest);
+        searchOrder(graph, s.longestFirst, order, keyed);
         for (int v : order) {
             if (round > 0 && !graph.changedSinceSearch(v)) continue;
             changed = (s.searchLimit == wholeTree ? graph.substituteAnywhere(v)
