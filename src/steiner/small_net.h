@@ -34,5 +34,7 @@ struct SmallTree {
 // The points must be distinct and in (x, y) order, 1 <= n <= maxTableDegree.
 // Returns the length.
 int64_t shortestSmallTree(int n, const Pt* points, SmallTree& tree);
+// The same length, without placing the tree.
+int64_t shortestSmallLength(int n, const Pt* points);
 
 }  // namespace steiner
