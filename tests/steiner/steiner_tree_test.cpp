@@ -151,6 +151,31 @@ TEST(SteinerTree, NetsOfUpToNinePointsAreShortest) {
     }
 }
 
+// Nets a few points beyond the tables are split into two exact trees: never
+// shorter than the optimum (which would mean a malformed tree), and close to
+// it on average.
+TEST(SteinerTree, NetsOfTenAndElevenPointsAreNearlyShortest) {
+    std::mt19937 rng(23);
+    long found = 0, optimum = 0;
+    for (int d : {10, 11}) {
+        for (int trial = 0; trial < 12; ++trial) {
+            std::uniform_int_distribution<int> coord(0, trial % 2 ? 40 : 1000);
+            std::vector<Terminal> t(d);
+            std::vector<steiner::Pt> points;
+            for (Terminal& p : t) {
+                p = {coord(rng), coord(rng)};
+                points.push_back(steiner::Pt{p.x, p.y});
+            }
+            const int length = lengthOf(t);
+            const int exact = int(steiner::exactSteinerLength(points));
+            EXPECT_GE(length, exact) << "d " << d << " trial " << trial;
+            found += length;
+            optimum += exact;
+        }
+    }
+    EXPECT_LE(found, optimum * 101 / 100);
+}
+
 // With three terminals the median star is optimal: no point of the plane
 // joins them more shortly.
 TEST(SteinerTree, ThreeTerminalsMatchTheBestJoiningPoint) {
@@ -204,7 +229,7 @@ TEST(SteinerTree, ShorterThanTheSpanningTreeOnAverage) {
 
 TEST(SteinerTree, LargeNetsAreWellFormedAndDeterministic) {
     std::mt19937 rng(5);
-    for (int d : {500, 3000}) {
+    for (int d : {12, 14, 500, 3000}) {
         std::uniform_int_distribution<int> coord(0, d / 4);  // many repeated points
         std::vector<Terminal> t(d);
         for (Terminal& p : t) p = {coord(rng), coord(rng)};
