@@ -10,6 +10,7 @@
 #include "steiner/net_split.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -63,6 +64,7 @@ Box boxOf(const Pt& p) { return Box{p.x, p.x, p.y, p.y}; }
 struct Candidate {
     int64_t estimate;  // in thousandths
     int axis, at;
+    int64_t lowBox, highBox;  // the parts' bounding box half perimeters
 };
 
 class Splitter {
@@ -81,22 +83,22 @@ public:
     // The points of a part in (x, y) order, with their numbers.
     int gather(int axis, bool low, int at, Pt* out, int* id) const {
         int m = 0;
-        for (int i = 0; i < n_; ++i) {
+        for (int i = 0; i < n_; ++i) {  // no branch on the point's side
             const int rank = axis == 0 ? i : yRank_[i];
-            if (low ? rank <= at : rank >= at) {
-                id[m] = i;
-                out[m++] = p_[i];
-            }
+            id[m] = i;
+            out[m] = p_[i];
+            m += low ? rank <= at : rank >= at;
         }
         return m;
     }
 
-    int64_t partLength(int axis, bool low, int at) const {
-        if (axis == 0) return low ? shortestSmallLength(at + 1, p_) : shortestSmallLength(n_ - at, p_ + at);
+    int64_t partLength(int axis, bool low, int at, SmallPlan& plan) const {
+        if (axis == 0)
+            return low ? shortestSmallLength(at + 1, p_, plan) : shortestSmallLength(n_ - at, p_ + at, plan);
         Pt pts[maxTableDegree];
         int id[maxTableDegree];
         const int m = gather(axis, low, at, pts, id);
-        return shortestSmallLength(m, pts);
+        return shortestSmallLength(m, pts, plan);
     }
 
     // Every split's estimate, best first.
@@ -110,11 +112,10 @@ public:
             suffix[n_ - 1] = boxOf(pointAt(n_ - 1));
             for (int r = n_ - 2; r >= 0; --r) (suffix[r] = suffix[r + 1]).add(pointAt(r));
             for (int at = n_ - maxTableDegree; at < maxTableDegree; ++at) {
-                const int64_t estimate = boxFactor[at + 1] * prefix[at].halfPerimeter() +
-                                         boxFactor[n_ - at] * suffix[at].halfPerimeter();
-                Candidate c{estimate, axis, at};
+                const int64_t low = prefix[at].halfPerimeter(), high = suffix[at].halfPerimeter();
+                const Candidate c{boxFactor[at + 1] * low + boxFactor[n_ - at] * high, axis, at, low, high};
                 int j = count++;
-                for (; j > 0 && out[j - 1].estimate > estimate; --j) out[j] = out[j - 1];
+                for (; j > 0 && out[j - 1].estimate > c.estimate; --j) out[j] = out[j - 1];
                 out[j] = c;
             }
         }
@@ -122,16 +123,6 @@ public:
     }
 
     int sharedPoint(int axis, int at) const { return axis == 0 ? at : byY_[at]; }
-
-    int64_t halfPerimeter(int axis, bool low, int at) const {
-        Box box{std::numeric_limits<int>::max(), std::numeric_limits<int>::min(),
-                std::numeric_limits<int>::max(), std::numeric_limits<int>::min()};
-        for (int i = 0; i < n_; ++i) {
-            const int rank = axis == 0 ? i : yRank_[i];
-            if (low ? rank <= at : rank >= at) box.add(p_[i]);
-        }
-        return box.halfPerimeter();
-    }
 
 private:
     int n_;
@@ -142,12 +133,13 @@ private:
 // Places a part's shortest tree into the net's tree: its points keep their
 // numbers, its Steiner points take the next free ones. The part's tree is
 // rerooted at `joint` when it is to hang from a node already placed.
-void placePart(const Splitter& splitter, int axis, bool low, int at, int joint, SplitTree& tree) {
+void placePart(const Splitter& splitter, int axis, bool low, int at, const SmallPlan& plan, int joint,
+               SplitTree& tree) {
     Pt pts[maxTableDegree];
     int id[maxSmallNodes];
     const int m = splitter.gather(axis, low, at, pts, id);
     SmallTree small;
-    shortestSmallTree(m, pts, small);
+    placeSmallTree(m, pts, plan, small);
     for (int i = m; i < small.nodes; ++i) {
         id[i] = tree.nodes++;
         tree.pt[id[i]] = small.pt[i];
@@ -173,22 +165,31 @@ void placePart(const Splitter& splitter, int axis, bool low, int at, int joint, 
     for (int i = 0; i < small.nodes; ++i) tree.parent[id[i]] = id[parent[i]];
 }
 
+// Prim's algorithm; the points not yet joined are kept packed in front.
 int64_t spanningLength(int n, const Pt* p) {
-    int64_t reach[maxSplitNet];
-    bool in[maxSplitNet] = {};
-    int current = 0;
-    int64_t total = 0;
-    for (int i = 0; i < n; ++i) reach[i] = noLength;
-    for (int round = 1; round < n; ++round) {
-        in[current] = true;
-        int next = -1;
-        for (int j = 0; j < n; ++j) {
-            if (in[j]) continue;
-            reach[j] = std::min(reach[j], manhattan(p[j], p[current]));
-            if (next < 0 || reach[j] < reach[next]) next = j;
+    int64_t x[maxSplitNet], y[maxSplitNet], reach[maxSplitNet];
+    for (int i = 0; i < n; ++i) {
+        x[i] = p[i].x;
+        y[i] = p[i].y;
+        reach[i] = noLength;
+    }
+    int64_t total = 0, curX = x[0], curY = y[0];
+    for (int left = n - 1; left > 0; --left) {
+        x[0] = x[left];  // slot 0 held the point just joined
+        y[0] = y[left];
+        reach[0] = reach[left];
+        int next = 0;
+        for (int k = 0; k < left; ++k) {
+            const int64_t d = std::abs(x[k] - curX) + std::abs(y[k] - curY);
+            reach[k] = std::min(reach[k], d);
+            next = reach[k] < reach[next] ? k : next;
         }
         total += reach[next];
-        current = next;
+        curX = x[next];
+        curY = y[next];
+        std::swap(x[next], x[0]);
+        std::swap(y[next], y[0]);
+        std::swap(reach[next], reach[0]);
     }
     return total;
 }
@@ -217,25 +218,29 @@ int64_t shortTreeBySplit(int n, const Pt* points, SplitTree& tree) {
     const int count = splitter.candidates(order);
     int64_t best = noLength;
     Candidate chosen{};
+    SmallPlan plan[2], chosenPlan[2];  // by part, low then high
     for (int k = 0; k < count; ++k) {
         const Candidate& c = order[k];
         if (best != noLength && c.estimate * effort.stopAt >= best * 1000000) break;
         // The smaller part first: the larger is often not worth its look-up.
         const bool lowSmaller = c.at + 1 <= n - c.at;
-        const int64_t first = splitter.partLength(c.axis, lowSmaller, c.at);
+        const int64_t first = splitter.partLength(c.axis, lowSmaller, c.at, plan[!lowSmaller]);
         if (best != noLength &&
-            first * 1000 + effort.dropAt * splitter.halfPerimeter(c.axis, !lowSmaller, c.at) >= best * 1000)
+            first * 1000 + effort.dropAt * (lowSmaller ? c.highBox : c.lowBox) >= best * 1000)
             continue;
-        const int64_t total = first + splitter.partLength(c.axis, !lowSmaller, c.at);
+        const int64_t total = first + splitter.partLength(c.axis, !lowSmaller, c.at, plan[lowSmaller]);
         if (total < best) {
             best = total;
             chosen = c;
+            chosenPlan[0] = plan[0];
+            chosenPlan[1] = plan[1];
         }
     }
     for (int i = 0; i < n; ++i) tree.pt[i] = points[i];
     tree.nodes = n;
-    placePart(splitter, chosen.axis, true, chosen.at, -1, tree);
-    placePart(splitter, chosen.axis, false, chosen.at, splitter.sharedPoint(chosen.axis, chosen.at), tree);
+    placePart(splitter, chosen.axis, true, chosen.at, chosenPlan[0], -1, tree);
+    placePart(splitter, chosen.axis, false, chosen.at, chosenPlan[1], splitter.sharedPoint(chosen.axis, chosen.at),
+              tree);
     TARVO_ASSERT(treeLength(tree) == best);
     const int64_t spanning = spanningLength(n, points);
     if (!effort.improve && best <= spanning) return best;

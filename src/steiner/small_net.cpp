@@ -124,9 +124,9 @@ void placeAxes(const uint8_t (*child)[2], int n, int* xs, int* ys) {
         }
 }
 
-// Node numbers: canonical leaf i is point frame.leaf[i], inner node n+j is
+// Node numbers: canonical leaf i is point leaf[i], inner node n+j is
 // node n+j of the tree.
-int64_t placeTopology(uint64_t rooted, int n, const Pt* p, const Frame& frame, SmallTree& tree) {
+int64_t placeTopology(uint64_t rooted, int n, const Pt* p, const uint8_t* leaf, SmallTree& tree) {
     uint8_t child[maxTableDegree][2];
     for (int j = 0; j < n - 2; ++j) {
         child[j][0] = uint8_t(rootedChild(rooted, j, 0));
@@ -134,19 +134,19 @@ int64_t placeTopology(uint64_t rooted, int n, const Pt* p, const Frame& frame, S
     }
     int xs[maxSmallNodes], ys[maxSmallNodes];
     for (int i = 0; i < n; ++i) {
-        xs[i] = p[frame.leaf[i]].x;
-        ys[i] = p[frame.leaf[i]].y;
+        xs[i] = p[leaf[i]].x;
+        ys[i] = p[leaf[i]].y;
     }
     placeAxes(child, n, xs, ys);
     tree.nodes = 2 * n - 2;
-    tree.root = frame.leaf[0];
+    tree.root = leaf[0];
     tree.parent[tree.root] = tree.root;
     for (int j = n; j < 2 * n - 2; ++j) tree.pt[j] = Pt{xs[j], ys[j]};
     tree.parent[2 * n - 3] = tree.root;
     int64_t length = manhattan(tree.pt[2 * n - 3], p[tree.root]);
     for (int j = 0; j < n - 2; ++j)
         for (int c : child[j]) {
-            const int node = c < n ? frame.leaf[c] : c;
+            const int node = c < n ? leaf[c] : c;
             tree.parent[node] = n + j;
             length += manhattan(tree.pt[node], tree.pt[n + j]);
         }
@@ -170,10 +170,10 @@ int64_t shortestSmallTree(int n, const Pt* points, SmallTree& tree) {
     const TableLookup found = frameNet(n, points, frame);
     int64_t innerCost;
     const size_t best = cheapest(found, n, frame, innerCost);
-    return placeTopology(rootedAt(found, best), n, points, frame, tree);
+    return placeTopology(rootedAt(found, best), n, points, frame.leaf, tree);
 }
 
-int64_t shortestSmallLength(int n, const Pt* points) {
+int64_t shortestSmallLength(int n, const Pt* points, SmallPlan& plan) {
     TARVO_ASSERT(n >= 1 && n <= maxTableDegree);
     if (n <= 2) return n == 2 ? manhattan(points[0], points[1]) : 0;
     if (n == 3) {  // the median star spans the bounding box once each way
@@ -184,9 +184,19 @@ int64_t shortestSmallLength(int n, const Pt* points) {
     Frame frame;
     const TableLookup found = frameNet(n, points, frame);
     int64_t innerCost;
-    cheapest(found, n, frame, innerCost);
+    plan.rooted = rootedAt(found, cheapest(found, n, frame, innerCost));
+    std::copy(frame.leaf, frame.leaf + n, plan.leaf);
     // Every topology crosses each outermost gap once.
     return innerCost + frame.gap[0] + frame.gap[n - 2] + frame.gap[n - 1] + frame.gap[2 * n - 3];
+}
+
+void placeSmallTree(int n, const Pt* points, const SmallPlan& plan, SmallTree& tree) {
+    if (n <= 3) {
+        shortestSmallTree(n, points, tree);
+        return;
+    }
+    for (int i = 0; i < n; ++i) tree.pt[i] = points[i];
+    placeTopology(plan.rooted, n, points, plan.leaf, tree);
 }
 
 }  // namespace steiner
