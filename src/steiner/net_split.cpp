@@ -1,11 +1,14 @@
-// Splits of a net at one point. For a split at rank `at` of an order, one
-// part is the points of ranks 0..at, the other those of ranks at..n-1; both
-// must have at most nine points.
+// Nets of 10 to 14 points from exact trees of at most nine.
 //
-// Exact part lengths are the cost, so the splits are priced first by an
-// estimate from the parts' bounding boxes and looked at from the most
-// promising on; the search stops once the estimates fall well behind the
-// best split found.
+// Splits: for a split at rank `at` of the x or y order, one part is the
+// points of ranks 0..at, the other those of ranks at..n-1 (both at most nine
+// points), each solved exactly. Exact lengths are the cost, so the splits are
+// priced first by an estimate from the parts' bounding boxes and looked at
+// from the most promising on, with length-only look-ups; the search stops
+// once the estimates fall well behind the best split found.
+//
+// Outliers: nets of ten or eleven points may leave one or two outermost
+// points out of an exact tree of nine and join them to it afterwards.
 
 #include "steiner/net_split.h"
 
@@ -28,7 +31,9 @@ const int64_t noLength = std::numeric_limits<int64_t>::max();
 // thousandths, of m random points.
 const int64_t boxFactor[maxTableDegree + 1] = {1000, 1000, 1000, 1000, 1061, 1126, 1186, 1248, 1310, 1366};
 
-// How hard to look, per net size. The search stops at the first split whose
+// How hard to look, per net size. Nets of ten or eleven points first try
+// leaving outermost points out (up to outlierTries choices; see
+// bestWithoutOutliers). The split search stops at the first split whose
 // estimate, scaled by stopAt (thousandths), reaches the best length found; a
 // split is dropped when its smaller part's length plus the larger part's
 // bounding box, scaled by dropAt, does. Larger nets then hand the best split to
@@ -36,16 +41,19 @@ const int64_t boxFactor[maxTableDegree + 1] = {1000, 1000, 1000, 1000, 1061, 112
 // tree, the shorter result kept. Each was chosen on random nets as the
 // fastest that kept the mean length below its target for the size.
 struct Effort {
+    int outlierTries;
+    int64_t outlierStopAt;
+    bool splitSearch;
     int64_t stopAt, dropAt;
     bool improve, spanningStart;
 };
 
 const Effort efforts[maxSplitNet - maxTableDegree] = {
-    {950, 1050, false, false},  // 10 points
-    {940, 1050, false, false},  // 11
-    {900, 1000, true, false},   // 12
-    {970, 1100, true, false},   // 13
-    {970, 1100, true, true},    // 14
+    {2, 970, false, 0, 0, false, false},     // 10 points
+    {1, 0, true, 980, 1050, false, false},   // 11
+    {0, 0, true, 900, 1000, true, false},    // 12
+    {0, 0, true, 970, 1100, true, false},    // 13
+    {0, 0, true, 970, 1100, true, true},     // 14
 };
 
 struct Box {
@@ -60,6 +68,11 @@ struct Box {
 };
 
 Box boxOf(const Pt& p) { return Box{p.x, p.x, p.y, p.y}; }
+
+Pt closestInBox(const Pt& p, const Pt& a, const Pt& b) {
+    return Pt{std::clamp(p.x, std::min(a.x, b.x), std::max(a.x, b.x)),
+              std::clamp(p.y, std::min(a.y, b.y), std::max(a.y, b.y))};
+}
 
 struct Candidate {
     int64_t estimate;  // in thousandths
@@ -123,6 +136,7 @@ public:
     }
 
     int sharedPoint(int axis, int at) const { return axis == 0 ? at : byY_[at]; }
+    int byY(int rank) const { return byY_[rank]; }
 
 private:
     int n_;
@@ -208,16 +222,14 @@ int64_t treeLength(const SplitTree& tree) {
     return total;
 }
 
-}  // namespace
-
-int64_t shortTreeBySplit(int n, const Pt* points, SplitTree& tree) {
-    TARVO_ASSERT(n > maxTableDegree && n <= maxSplitNet);
-    const Effort& effort = efforts[n - maxTableDegree - 1];
-    Splitter splitter(n, points);
+// The best split whose length is below `bar`, placed in the tree; else the
+// tree is left alone and bar returned.
+int64_t bestSplit(const Splitter& splitter, int n, const Pt* points, const Effort& effort, int64_t bar,
+                  SplitTree& tree) {
     Candidate order[2 * maxTableDegree];
     const int count = splitter.candidates(order);
-    int64_t best = noLength;
-    Candidate chosen{};
+    int64_t best = bar;
+    Candidate chosen{-1, 0, 0, 0, 0};
     SmallPlan plan[2], chosenPlan[2];  // by part, low then high
     for (int k = 0; k < count; ++k) {
         const Candidate& c = order[k];
@@ -236,12 +248,134 @@ int64_t shortTreeBySplit(int n, const Pt* points, SplitTree& tree) {
             chosenPlan[1] = plan[1];
         }
     }
+    if (chosen.estimate < 0) return bar;
     for (int i = 0; i < n; ++i) tree.pt[i] = points[i];
     tree.nodes = n;
     placePart(splitter, chosen.axis, true, chosen.at, chosenPlan[0], -1, tree);
     placePart(splitter, chosen.axis, false, chosen.at, chosenPlan[1], splitter.sharedPoint(chosen.axis, chosen.at),
               tree);
     TARVO_ASSERT(treeLength(tree) == best);
+    return best;
+}
+
+// Joins point p, not yet in the tree, to the tree's edge nearest it at the
+// edge's point nearest p: an end, p itself, or a new Steiner point. Nodes
+// with a negative parent are not in the tree yet. Returns the added length.
+int64_t joinNearest(SplitTree& tree, int p) {
+    const Pt at = tree.pt[p];
+    int64_t nearest = noLength;
+    int edge = -1;
+    for (int v = 0; v < tree.nodes; ++v) {
+        if (v == tree.root || tree.parent[v] < 0) continue;
+        const int64_t d = manhattan(at, closestInBox(at, tree.pt[v], tree.pt[tree.parent[v]]));
+        edge = d < nearest ? v : edge;
+        nearest = std::min(nearest, d);
+    }
+    const int u = edge, w = tree.parent[u];
+    const Pt q = closestInBox(at, tree.pt[u], tree.pt[w]);
+    if (q == tree.pt[u]) {
+        tree.parent[p] = u;
+    } else if (q == tree.pt[w]) {
+        tree.parent[p] = w;
+    } else if (q == at) {
+        tree.parent[p] = w;
+        tree.parent[u] = p;
+    } else {
+        const int s = tree.nodes++;
+        tree.pt[s] = q;
+        tree.parent[s] = w;
+        tree.parent[u] = s;
+        tree.parent[p] = s;
+    }
+    return nearest;
+}
+
+// Nets a point or two beyond the tables: outermost points (least or greatest
+// x or y) are left out, the other nine solved exactly, and the left-out
+// points joined to the nearest point of the tree. Outermost points are often
+// leaves of a shortest tree reached by one straight run, where this is exact.
+// The choices are tried in order of an estimate from the others' bounding box
+// and the left-out points' nearest neighbours, while the estimate, scaled by
+// stopAt (thousandths), stays below the best length found.
+int64_t bestWithoutOutliers(const Splitter& splitter, int n, const Pt* points, int tries, int64_t stopAt,
+                            SplitTree& tree) {
+    const int out = n - maxTableDegree;
+    TARVO_ASSERT(out >= 1 && out <= 2);
+    int extreme[4], extremes = 0;
+    for (int c : {0, n - 1, splitter.byY(0), splitter.byY(n - 1)})
+        if (std::find(extreme, extreme + extremes, c) == extreme + extremes) extreme[extremes++] = c;
+    // Each choice as a mask of the points left out.
+    int choice[6];
+    int64_t estimate[6];
+    int count = 0;
+    for (int a = 0; a < extremes; ++a)
+        for (int b = out == 1 ? a : a + 1; b < (out == 1 ? a + 1 : extremes); ++b) {
+            const int mask = 1 << extreme[a] | 1 << extreme[b];
+            Box box{std::numeric_limits<int>::max(), std::numeric_limits<int>::min(),
+                    std::numeric_limits<int>::max(), std::numeric_limits<int>::min()};
+            int64_t nearA = noLength, nearB = noLength;
+            for (int i = 0; i < n; ++i) {
+                if (mask >> i & 1) continue;
+                box.add(points[i]);
+                nearA = std::min(nearA, manhattan(points[i], points[extreme[a]]));
+                nearB = std::min(nearB, manhattan(points[i], points[extreme[b]]));
+            }
+            const int64_t e = boxFactor[maxTableDegree] * box.halfPerimeter() + 1000 * nearA +
+                              (out == 2 ? 1000 * nearB : 0);
+            int j = count++;
+            for (; j > 0 && estimate[j - 1] > e; --j) {
+                estimate[j] = estimate[j - 1];
+                choice[j] = choice[j - 1];
+            }
+            estimate[j] = e;
+            choice[j] = mask;
+        }
+    int64_t best = noLength;
+    SplitTree trial;
+    for (int k = 0; k < std::min(tries, count); ++k) {
+        if (best != noLength && estimate[k] * stopAt >= best * 1000000) break;
+        Pt pts[maxTableDegree];
+        int id[maxSmallNodes], left[2], m = 0, l = 0;
+        for (int i = 0; i < n; ++i) {
+            if (choice[k] >> i & 1) {
+                left[l++] = i;
+                continue;
+            }
+            id[m] = i;
+            pts[m++] = points[i];
+        }
+        SmallTree small;
+        int64_t length = shortestSmallTree(maxTableDegree, pts, small);
+        trial.nodes = n;
+        for (int i = 0; i < n; ++i) {
+            trial.pt[i] = points[i];
+            trial.parent[i] = -1;
+        }
+        for (int v = maxTableDegree; v < small.nodes; ++v) {
+            id[v] = trial.nodes++;
+            trial.pt[id[v]] = small.pt[v];
+        }
+        for (int v = 0; v < small.nodes; ++v) trial.parent[id[v]] = id[small.parent[v]];
+        trial.root = id[small.root];
+        for (int i = 0; i < l; ++i) length += joinNearest(trial, left[i]);
+        if (length < best) {
+            best = length;
+            tree = trial;
+        }
+    }
+    TARVO_ASSERT(treeLength(tree) == best);
+    return best;
+}
+
+}  // namespace
+
+int64_t shortTreeBySplit(int n, const Pt* points, SplitTree& tree) {
+    TARVO_ASSERT(n > maxTableDegree && n <= maxSplitNet);
+    const Effort& effort = efforts[n - maxTableDegree - 1];
+    Splitter splitter(n, points);
+    int64_t best = noLength;
+    if (effort.outlierTries > 0) best = bestWithoutOutliers(splitter, n, points, effort.outlierTries, effort.outlierStopAt, tree);
+    if (effort.splitSearch) best = bestSplit(splitter, n, points, effort, best, tree);
     const int64_t spanning = spanningLength(n, points);
     if (!effort.improve && best <= spanning) return best;
 

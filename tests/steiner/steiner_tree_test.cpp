@@ -118,6 +118,12 @@ TEST(SteinerTree, KnownOptimalLengths) {
         // The centre lies on the crossbar of the square's H.
         {"corners of a square and its centre", {{0, 0}, {0, 4}, {4, 0}, {4, 4}, {2, 2}}, 12},
         {"nine points of a 3 by 3 grid", {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}, {2, 0}, {2, 1}, {2, 2}}, 8},
+        // Beyond nine points, where points join exact trees of nine on an
+        // edge's end, on the point itself, or at a new Steiner point.
+        {"ten collinear points", {{9, 2}, {0, 2}, {5, 2}, {1, 2}, {7, 2}, {3, 2}, {2, 2}, {8, 2}, {6, 2}, {4, 2}}, 9},
+        {"staircase of eleven", {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 8}, {9, 9}, {10, 10}}, 20},
+        {"two rows of five", {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {0, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 3}}, 11},
+        {"cross of eleven", {{5, 0}, {5, 1}, {5, 2}, {5, 4}, {5, 5}, {0, 3}, {1, 3}, {2, 3}, {8, 3}, {9, 3}, {10, 3}}, 15},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
