@@ -266,8 +266,13 @@ int64_t joinNearest(SplitTree& tree, int p) {
     int64_t nearest = noLength;
     int edge = -1;
     for (int v = 0; v < tree.nodes; ++v) {
-        if (v == tree.root || tree.parent[v] < 0) continue;
-        const int64_t d = manhattan(at, closestInBox(at, tree.pt[v], tree.pt[tree.parent[v]]));
+        const int w = tree.parent[v];
+        if (v == tree.root || w < 0) continue;
+        const Pt &a = tree.pt[v], &b = tree.pt[w];
+        const int64_t d = std::max<int64_t>(0, int64_t(std::min(a.x, b.x)) - at.x) +
+                          std::max<int64_t>(0, int64_t(at.x) - std::max(a.x, b.x)) +
+                          std::max<int64_t>(0, int64_t(std::min(a.y, b.y)) - at.y) +
+                          std::max<int64_t>(0, int64_t(at.y) - std::max(a.y, b.y));
         edge = d < nearest ? v : edge;
         nearest = std::min(nearest, d);
     }
