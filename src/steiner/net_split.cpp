@@ -252,8 +252,8 @@ int64_t bestSplit(const Splitter& splitter, int n, const Pt* points, const Effor
     for (int i = 0; i < n; ++i) tree.pt[i] = points[i];
     tree.nodes = n;
     placePart(splitter, chosen.axis, true, chosen.at, chosenPlan[0], -1, tree);
-    placePart(splitter, chosen.axis, false, chosen.at, chosenPlan[1], splitter.sharedPoint(chosen.axis, chosen.at),
-              tree);
+    const int shared = splitter.sharedPoint(chosen.axis, chosen.at);
+    placePart(splitter, chosen.axis, false, chosen.at, chosenPlan[1], shared, tree);
     TARVO_ASSERT(treeLength(tree) == best);
     return best;
 }
@@ -379,7 +379,8 @@ int64_t shortTreeBySplit(int n, const Pt* points, SplitTree& tree) {
     const Effort& effort = efforts[n - maxTableDegree - 1];
     Splitter splitter(n, points);
     int64_t best = noLength;
-    if (effort.outlierTries > 0) best = bestWithoutOutliers(splitter, n, points, effort.outlierTries, effort.outlierStopAt, tree);
+    if (effort.outlierTries > 0)
+        best = bestWithoutOutliers(splitter, n, points, effort.outlierTries, effort.outlierStopAt, tree);
     if (effort.splitSearch) best = bestSplit(splitter, n, points, effort, best, tree);
     const int64_t spanning = spanningLength(n, points);
     if (!effort.improve && best <= spanning) return best;
