@@ -1,14 +1,15 @@
 // Nets of 10 to 14 points from exact trees of at most nine.
 //
+// Outer points: n-9 points near the edge of the net are left out of an exact
+// tree of the other nine and joined to it afterwards; the most promising few
+// choices are solved.
+//
 // Splits: for a split at rank `at` of the x or y order, one part is the
 // points of ranks 0..at, the other those of ranks at..n-1 (both at most nine
 // points), each solved exactly. Exact lengths are the cost, so the splits are
 // priced first by an estimate from the parts' bounding boxes and looked at
-// from the most promising on, with length-only look-ups; the search stops
-// once the estimates fall well behind the best split found.
-//
-// Outliers: nets of ten or eleven points may leave one or two outermost
-// points out of an exact tree of nine and join them to it afterwards.
+// from the most promising on, with length-only look-ups, against the best
+// tree found so far.
 
 #include "steiner/net_split.h"
 
@@ -31,29 +32,27 @@ const int64_t noLength = std::numeric_limits<int64_t>::max();
 // thousandths, of m random points.
 const int64_t boxFactor[maxTableDegree + 1] = {1000, 1000, 1000, 1000, 1061, 1126, 1186, 1248, 1310, 1366};
 
-// How hard to look, per net size. Nets of ten or eleven points first try
-// leaving outermost points out (up to outlierTries choices; see
-// bestWithoutOutliers). The split search stops at the first split whose
-// estimate, scaled by stopAt (thousandths), reaches the best length found; a
-// split is dropped when its smaller part's length plus the larger part's
-// bounding box, scaled by dropAt, does. Larger nets then hand the best split to
-// the large-net moves, and the largest also start those from the spanning
-// tree, the shorter result kept. Each was chosen on random nets as the
-// fastest that kept the mean length below its target for the size.
+// How hard to look, per net size: how many choices of outer points to leave
+// out (bestWithoutOutliers), then whether to search the splits. That search
+// stops at the first split whose estimate, scaled by stopAt (thousandths;
+// 0: never), reaches the best length found, and drops a split when its
+// smaller part's length plus the larger part's bounding box, scaled by
+// dropAt, does. Nets of 14 points then hand the best tree to the large-net
+// moves. Each was chosen on random nets as about the fastest that kept the
+// mean length below its target for the size.
 struct Effort {
     int outlierTries;
-    int64_t outlierStopAt;
     bool splitSearch;
     int64_t stopAt, dropAt;
-    bool improve, spanningStart;
+    bool improve;
 };
 
 const Effort efforts[maxSplitNet - maxTableDegree] = {
-    {2, 970, false, 0, 0, false, false},     // 10 points
-    {1, 0, true, 980, 1050, false, false},   // 11
-    {0, 0, true, 900, 1000, true, false},    // 12
-    {0, 0, true, 970, 1100, true, false},    // 13
-    {0, 0, true, 970, 1100, true, true},     // 14
+    {2, false, 0, 0, false},       // 10 points
+    {2, true, 1050, 1050, false},  // 11
+    {6, true, 0, 1000, false},     // 12
+    {2, true, 0, 1100, false},     // 13
+    {6, true, 0, 1100, true},      // 14
 };
 
 struct Box {
@@ -233,7 +232,7 @@ int64_t bestSplit(const Splitter& splitter, int n, const Pt* points, const Effor
     SmallPlan plan[2], chosenPlan[2];  // by part, low then high
     for (int k = 0; k < count; ++k) {
         const Candidate& c = order[k];
-        if (best != noLength && c.estimate * effort.stopAt >= best * 1000000) break;
+        if (effort.stopAt > 0 && best != noLength && c.estimate * effort.stopAt >= best * 1000000) break;
         // The smaller part first: the larger is often not worth its look-up.
         const bool lowSmaller = c.at + 1 <= n - c.at;
         const int64_t first = splitter.partLength(c.axis, lowSmaller, c.at, plan[!lowSmaller]);
@@ -295,52 +294,61 @@ int64_t joinNearest(SplitTree& tree, int p) {
     return nearest;
 }
 
-// Nets a point or two beyond the tables: outermost points (least or greatest
-// x or y) are left out, the other nine solved exactly, and the left-out
-// points joined to the nearest point of the tree. Outermost points are often
-// leaves of a shortest tree reached by one straight run, where this is exact.
-// The choices are tried in order of an estimate from the others' bounding box
-// and the left-out points' nearest neighbours, while the estimate, scaled by
-// stopAt (thousandths), stays below the best length found.
-int64_t bestWithoutOutliers(const Splitter& splitter, int n, const Pt* points, int tries, int64_t stopAt,
-                            SplitTree& tree) {
+// Leaves n-9 outer points out (among the two least and two greatest by x and
+// by y), solves the other nine exactly and joins the left-out points to the
+// nearest point of the tree. Outer points are often leaves of a shortest
+// tree reached by one straight run, where this is exact. Of every choice of
+// points to leave out, the `tries` with the least estimate (the nine's
+// bounding box, scaled as a tree of nine, plus each left-out point's
+// distance to its nearest neighbour) are solved.
+int64_t bestWithoutOutliers(const Splitter& splitter, int n, const Pt* points, int tries, SplitTree& tree) {
     const int out = n - maxTableDegree;
-    TARVO_ASSERT(out >= 1 && out <= 2);
-    int extreme[4], extremes = 0;
-    for (int c : {0, n - 1, splitter.byY(0), splitter.byY(n - 1)})
-        if (std::find(extreme, extreme + extremes, c) == extreme + extremes) extreme[extremes++] = c;
-    // Each choice as a mask of the points left out.
-    int choice[6];
-    int64_t estimate[6];
-    int count = 0;
-    for (int a = 0; a < extremes; ++a)
-        for (int b = out == 1 ? a : a + 1; b < (out == 1 ? a + 1 : extremes); ++b) {
-            const int mask = 1 << extreme[a] | 1 << extreme[b];
-            Box box{std::numeric_limits<int>::max(), std::numeric_limits<int>::min(),
-                    std::numeric_limits<int>::max(), std::numeric_limits<int>::min()};
-            int64_t nearA = noLength, nearB = noLength;
-            for (int i = 0; i < n; ++i) {
-                if (mask >> i & 1) continue;
-                box.add(points[i]);
-                nearA = std::min(nearA, manhattan(points[i], points[extreme[a]]));
-                nearB = std::min(nearB, manhattan(points[i], points[extreme[b]]));
+    const int maxOuter = 8, maxTries = 8;
+    TARVO_ASSERT(out >= 1 && tries <= maxTries);
+    int outer[maxOuter], outerCount = 0;
+    for (int c : {0, n - 1, splitter.byY(0), splitter.byY(n - 1), 1, n - 2, splitter.byY(1), splitter.byY(n - 2)})
+        if (std::find(outer, outer + outerCount, c) == outer + outerCount) outer[outerCount++] = c;
+    int64_t nearest[maxOuter];
+    for (int k = 0; k < outerCount; ++k) {
+        nearest[k] = noLength;
+        for (int i = 0; i < n; ++i)
+            if (i != outer[k]) nearest[k] = std::min(nearest[k], manhattan(points[i], points[outer[k]]));
+    }
+    // The cheapest choices by estimate, as masks of the points left out.
+    int choice[maxTries], count = 0;
+    int64_t estimate[maxTries];
+    for (int pick = 1; pick < 1 << outerCount; ++pick) {
+        if (__builtin_popcount(unsigned(pick)) != out) continue;
+        int left = 0;
+        int64_t e = 0;
+        for (int k = 0; k < outerCount; ++k)
+            if (pick >> k & 1) {
+                left |= 1 << outer[k];
+                e += 1000 * nearest[k];
             }
-            const int64_t e = boxFactor[maxTableDegree] * box.halfPerimeter() + 1000 * nearA +
-                              (out == 2 ? 1000 * nearB : 0);
-            int j = count++;
-            for (; j > 0 && estimate[j - 1] > e; --j) {
-                estimate[j] = estimate[j - 1];
-                choice[j] = choice[j - 1];
-            }
-            estimate[j] = e;
-            choice[j] = mask;
+        // The nine's extremes: the first ranks not left out.
+        int loX = 0, hiX = n - 1, loY = 0, hiY = n - 1;
+        while (left >> loX & 1) ++loX;
+        while (left >> hiX & 1) --hiX;
+        while (left >> splitter.byY(loY) & 1) ++loY;
+        while (left >> splitter.byY(hiY) & 1) --hiY;
+        e += boxFactor[maxTableDegree] * (int64_t(points[hiX].x) - points[loX].x +
+                                          (int64_t(points[splitter.byY(hiY)].y) - points[splitter.byY(loY)].y));
+        if (count == tries && e >= estimate[count - 1]) continue;
+        int j = count < tries ? count++ : count - 1;
+        for (; j > 0 && estimate[j - 1] > e; --j) {
+            estimate[j] = estimate[j - 1];
+            choice[j] = choice[j - 1];
         }
+        estimate[j] = e;
+        choice[j] = left;
+    }
+    if (count == 0) return noLength;  // too few outer points
     int64_t best = noLength;
     SplitTree trial;
-    for (int k = 0; k < std::min(tries, count); ++k) {
-        if (best != noLength && estimate[k] * stopAt >= best * 1000000) break;
+    for (int k = 0; k < count; ++k) {
         Pt pts[maxTableDegree];
-        int id[maxSmallNodes], left[2], m = 0, l = 0;
+        int id[maxSmallNodes], left[maxSplitNet - maxTableDegree], m = 0, l = 0;
         for (int i = 0; i < n; ++i) {
             if (choice[k] >> i & 1) {
                 left[l++] = i;
@@ -380,8 +388,8 @@ int64_t shortTreeBySplit(int n, const Pt* points, SplitTree& tree) {
     Splitter splitter(n, points);
     int64_t best = noLength;
     if (effort.outlierTries > 0)
-        best = bestWithoutOutliers(splitter, n, points, effort.outlierTries, effort.outlierStopAt, tree);
-    if (effort.splitSearch) best = bestSplit(splitter, n, points, effort, best, tree);
+        best = bestWithoutOutliers(splitter, n, points, effort.outlierTries, tree);
+    if (effort.splitSearch || best == noLength) best = bestSplit(splitter, n, points, effort, best, tree);
     const int64_t spanning = spanningLength(n, points);
     if (!effort.improve && best <= spanning) return best;
 
@@ -393,15 +401,9 @@ int64_t shortTreeBySplit(int n, const Pt* points, SplitTree& tree) {
         for (int v = 0; v < tree.nodes; ++v)
             if (v != tree.root) edges.push_back(TreeEdge{v, tree.parent[v]});
         const int64_t improved = improvedTree(all, steiner, edges, general);
-        if (!effort.spanningStart && improved <= spanning) return copyGeneral(general, improved, tree);
-        if (effort.spanningStart) {
-            GeneralTree other;
-            const int64_t fromSpanning = shortTreeOfLargeNet(all, other);
-            return improved < fromSpanning ? copyGeneral(general, improved, tree)
-                                           : copyGeneral(other, fromSpanning, tree);
-        }
+        if (improved <= spanning) return copyGeneral(general, improved, tree);
     }
-    // The split is longer than the spanning tree: start from that instead.
+    // Longer than the spanning tree: start from that instead.
     return copyGeneral(general, shortTreeOfLargeNet(all, general), tree);
 }
 

@@ -15,7 +15,7 @@
 // shortest trees of at most nine of their points (net_split.h). Larger nets
 // start from the rectilinear minimum spanning tree, which edge substitutions
 // and shortest trees over pieces of up to nine terminals shorten
-// (large_net.h), as do nets of 12 to 14 points; the tree is never longer than
+// (large_net.h), as do nets of 14 points; the tree is never longer than
 // that spanning tree and the work grows about as d log d. The
 // result depends only on the input; the accuracy level acc is accepted for
 // the call shape and ignored.

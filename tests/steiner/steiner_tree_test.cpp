@@ -182,6 +182,16 @@ TEST(SteinerTree, NetsOfTenAndElevenPointsAreNearlyShortest) {
     EXPECT_LE(found, optimum * 101 / 100);
 }
 
+// On a monotone staircase the x and y orders agree, so few points are outer
+// ones; its bounding box half perimeter is the shortest length.
+TEST(SteinerTree, StaircasesBeyondTheTables) {
+    for (int d = 10; d <= 14; ++d) {
+        std::vector<Terminal> t;
+        for (int i = 0; i < d; ++i) t.push_back({3 * i, 2 * i + i % 2});
+        EXPECT_EQ(lengthOf(t), t.back().x + t.back().y) << "d " << d;
+    }
+}
+
 // With three terminals the median star is optimal: no point of the plane
 // joins them more shortly.
 TEST(SteinerTree, ThreeTerminalsMatchTheBestJoiningPoint) {
@@ -201,9 +211,9 @@ TEST(SteinerTree, ThreeTerminalsMatchTheBestJoiningPoint) {
     }
 }
 
-// Sizes on both sides of each change in how large nets are worked on (the
-// split start up to 12 points, both starts up to 14, then each step of the
-// search schedule).
+// Sizes on both sides of each change in how large nets are worked on (each
+// effort of the nets of 10 to 14 points, then each step of the search
+// schedule).
 TEST(SteinerTree, NeverLongerThanTheSpanningTree) {
     std::mt19937 rng(11);
     for (int d : {4, 5, 7, 10, 11, 12, 13, 14, 15, 20, 24, 25, 32, 33, 39, 40, 41, 42, 45, 46, 60}) {
@@ -235,7 +245,7 @@ TEST(SteinerTree, ShorterThanTheSpanningTreeOnAverage) {
 
 TEST(SteinerTree, LargeNetsAreWellFormedAndDeterministic) {
     std::mt19937 rng(5);
-    for (int d : {12, 14, 500, 3000}) {
+    for (int d : {12, 13, 14, 500, 3000}) {
         std::uniform_int_distribution<int> coord(0, d / 4);  // many repeated points
         std::vector<Terminal> t(d);
         for (Terminal& p : t) p = {coord(rng), coord(rng)};
