@@ -264,14 +264,14 @@ int64_t joinNearest(SplitTree& tree, int p) {
     const Pt at = tree.pt[p];
     int64_t nearest = noLength;
     int edge = -1;
-    for (int v = 0; v < tree.nodes; ++v) {
+    for (int v = 0; v < tree.nodes; ++v) {  // no branch: the root's edge is its point
         const int w = tree.parent[v];
-        if (v == tree.root || w < 0) continue;
-        const Pt &a = tree.pt[v], &b = tree.pt[w];
-        const int64_t d = std::max<int64_t>(0, int64_t(std::min(a.x, b.x)) - at.x) +
-                          std::max<int64_t>(0, int64_t(at.x) - std::max(a.x, b.x)) +
-                          std::max<int64_t>(0, int64_t(std::min(a.y, b.y)) - at.y) +
-                          std::max<int64_t>(0, int64_t(at.y) - std::max(a.y, b.y));
+        const Pt &a = tree.pt[v], &b = tree.pt[w < 0 ? v : w];
+        int64_t d = std::max<int64_t>(0, int64_t(std::min(a.x, b.x)) - at.x) +
+                    std::max<int64_t>(0, int64_t(at.x) - std::max(a.x, b.x)) +
+                    std::max<int64_t>(0, int64_t(std::min(a.y, b.y)) - at.y) +
+                    std::max<int64_t>(0, int64_t(at.y) - std::max(a.y, b.y));
+        d = w < 0 ? noLength : d;
         edge = d < nearest ? v : edge;
         nearest = std::min(nearest, d);
     }
@@ -317,8 +317,10 @@ int64_t bestWithoutOutliers(const Splitter& splitter, int n, const Pt* points, i
     // The cheapest choices by estimate, as masks of the points left out.
     int choice[maxTries], count = 0;
     int64_t estimate[maxTries];
-    for (int pick = 1; pick < 1 << outerCount; ++pick) {
-        if (__builtin_popcount(unsigned(pick)) != out) continue;
+    // Every set of `out` of the outer points, as the next larger number with
+    // as many bits set.
+    for (int pick = (1 << out) - 1; pick < 1 << outerCount;
+         pick = ((pick & -pick) + pick) | (((pick ^ ((pick & -pick) + pick)) >> 2) / (pick & -pick))) {
         int left = 0;
         int64_t e = 0;
         for (int k = 0; k < outerCount; ++k)
