@@ -49,9 +49,9 @@ struct Effort {
 
 const Effort efforts[maxSplitNet - maxTableDegree] = {
     {2, false, 0, 0, false},       // 10 points
-    {2, true, 1050, 1050, false},  // 11
+    {2, true, 1050, 1200, false},  // 11
     {6, true, 0, 1000, false},     // 12
-    {2, true, 0, 1100, false},     // 13
+    {2, true, 0, 1150, false},     // 13
     {6, true, 0, 1100, true},      // 14
 };
 
