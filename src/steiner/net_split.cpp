@@ -346,21 +346,28 @@ int64_t bestWithoutOutliers(const Splitter& splitter, int n, const Pt* points, i
         choice[j] = left;
     }
     if (count == 0) return noLength;  // too few outer points
+    // The nine of every choice, their table entries asked for at once.
+    Pt nine[maxTries][maxTableDegree];
+    for (int k = 0; k < count; ++k) {
+        for (int i = 0, m = 0; i < n; ++i) {
+            nine[k][m] = points[i];
+            m += !(choice[k] >> i & 1);
+        }
+        prefetchSmallTree(maxTableDegree, nine[k]);
+    }
     int64_t best = noLength;
     SplitTree trial;
     for (int k = 0; k < count; ++k) {
-        Pt pts[maxTableDegree];
         int id[maxSmallNodes], left[maxSplitNet - maxTableDegree], m = 0, l = 0;
         for (int i = 0; i < n; ++i) {
             if (choice[k] >> i & 1) {
                 left[l++] = i;
                 continue;
             }
-            id[m] = i;
-            pts[m++] = points[i];
+            id[m++] = i;
         }
         SmallTree small;
-        int64_t length = shortestSmallTree(maxTableDegree, pts, small);
+        int64_t length = shortestSmallTree(maxTableDegree, nine[k], small);
         trial.nodes = n;
         for (int i = 0; i < n; ++i) {
             trial.pt[i] = points[i];

@@ -190,6 +190,13 @@ int64_t shortestSmallLength(int n, const Pt* points, SmallPlan& plan) {
     return innerCost + frame.gap[0] + frame.gap[n - 2] + frame.gap[n - 1] + frame.gap[2 * n - 3];
 }
 
+void prefetchSmallTree(int n, const Pt* points) {
+    if (n < 4) return;  // solved without the tables
+    uint8_t s[maxTableDegree] = {}, byY[maxTableDegree];
+    rankByY(n, points, s, byY);
+    prefetchTopologies(n, permutationIndex(s, n));
+}
+
 void placeSmallTree(int n, const Pt* points, const SmallPlan& plan, SmallTree& tree) {
     if (n <= 3) {
         shortestSmallTree(n, points, tree);

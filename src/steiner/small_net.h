@@ -42,5 +42,7 @@ struct SmallPlan {
 };
 int64_t shortestSmallLength(int n, const Pt* points, SmallPlan& plan);
 void placeSmallTree(int n, const Pt* points, const SmallPlan& plan, SmallTree& tree);
+// Starts loading the table entries of the net, for a look-up soon after.
+void prefetchSmallTree(int n, const Pt* points);
 
 }  // namespace steiner
