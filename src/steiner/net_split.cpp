@@ -306,7 +306,8 @@ int64_t bestWithoutOutliers(const Splitter& splitter, int n, const Pt* points, i
     const int maxOuter = 8, maxTries = 8;
     TARVO_ASSERT(out >= 1 && tries <= maxTries);
     int outer[maxOuter], outerCount = 0;
-    for (int c : {0, n - 1, splitter.byY(0), splitter.byY(n - 1), 1, n - 2, splitter.byY(1), splitter.byY(n - 2)})
+    const int byY[4] = {splitter.byY(0), splitter.byY(n - 1), splitter.byY(1), splitter.byY(n - 2)};
+    for (int c : {0, n - 1, byY[0], byY[1], 1, n - 2, byY[2], byY[3]})
         if (std::find(outer, outer + outerCount, c) == outer + outerCount) outer[outerCount++] = c;
     int64_t nearest[maxOuter];
     for (int k = 0; k < outerCount; ++k) {
@@ -334,8 +335,9 @@ int64_t bestWithoutOutliers(const Splitter& splitter, int n, const Pt* points, i
         while (left >> hiX & 1) --hiX;
         while (left >> splitter.byY(loY) & 1) ++loY;
         while (left >> splitter.byY(hiY) & 1) --hiY;
-        e += boxFactor[maxTableDegree] * (int64_t(points[hiX].x) - points[loX].x +
-                                          (int64_t(points[splitter.byY(hiY)].y) - points[splitter.byY(loY)].y));
+        const int64_t width = int64_t(points[hiX].x) - points[loX].x;
+        const int64_t height = int64_t(points[splitter.byY(hiY)].y) - points[splitter.byY(loY)].y;
+        e += boxFactor[maxTableDegree] * (width + height);
         if (count == tries && e >= estimate[count - 1]) continue;
         int j = count < tries ? count++ : count - 1;
         for (; j > 0 && estimate[j - 1] > e; --j) {
