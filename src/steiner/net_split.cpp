@@ -50,9 +50,9 @@ struct Effort {
 const Effort efforts[maxSplitNet - maxTableDegree] = {
     {2, false, 0, 0, false},       // 10 points
     {2, true, 1050, 1200, false},  // 11
-    {6, true, 0, 1000, false},     // 12
-    {2, true, 0, 1150, false},     // 13
-    {6, true, 0, 1100, true},      // 14
+    {5, true, 0, 1000, false},     // 12
+    {1, true, 0, 1150, false},     // 13
+    {4, true, 0, 1100, true},      // 14
 };
 
 struct Box {
@@ -257,46 +257,98 @@ int64_t bestSplit(const Splitter& splitter, int n, const Pt* points, const Effor
     return best;
 }
 
-// Joins point p, not yet in the tree, to the tree's edge nearest it at the
-// edge's point nearest p: an end, p itself, or a new Steiner point. Nodes
-// with a negative parent are not in the tree yet. Returns the added length.
-int64_t joinNearest(SplitTree& tree, int p) {
-    const Pt at = tree.pt[p];
-    int64_t nearest = noLength;
+// The distance from point p to edge (v, parent of v), no branch taken.
+int64_t distanceToEdge(const SplitTree& tree, int p, int v) {
+    const Pt &at = tree.pt[p], &a = tree.pt[v], &b = tree.pt[tree.parent[v]];
+    return std::max<int64_t>(0, int64_t(std::min(a.x, b.x)) - at.x) +
+           std::max<int64_t>(0, int64_t(at.x) - std::max(a.x, b.x)) +
+           std::max<int64_t>(0, int64_t(std::min(a.y, b.y)) - at.y) +
+           std::max<int64_t>(0, int64_t(at.y) - std::max(a.y, b.y));
+}
+
+// The tree's edge nearest point p, named by its lower node, and the
+// distance. Nodes with a negative parent are not in the tree yet; the root's
+// edge is its point.
+int nearestEdge(const SplitTree& tree, int p, int64_t& nearest) {
+    nearest = noLength;
     int edge = -1;
-    for (int v = 0; v < tree.nodes; ++v) {  // no branch: the root's edge is its point
-        const int w = tree.parent[v];
-        const Pt &a = tree.pt[v], &b = tree.pt[w < 0 ? v : w];
-        int64_t d = std::max<int64_t>(0, int64_t(std::min(a.x, b.x)) - at.x) +
-                    std::max<int64_t>(0, int64_t(at.x) - std::max(a.x, b.x)) +
-                    std::max<int64_t>(0, int64_t(std::min(a.y, b.y)) - at.y) +
-                    std::max<int64_t>(0, int64_t(at.y) - std::max(a.y, b.y));
-        d = w < 0 ? noLength : d;
+    for (int v = 0; v < tree.nodes; ++v) {
+        const int64_t d = tree.parent[v] < 0 ? noLength : distanceToEdge(tree, p, v);
         edge = d < nearest ? v : edge;
         nearest = std::min(nearest, d);
     }
-    const int u = edge, w = tree.parent[u];
+    return edge;
+}
+
+// Joins point p, not yet in the tree, to edge (u, parent of u) at the edge's
+// point nearest p: an end, p itself, or a new Steiner point. Returns the
+// nodes whose edge to their parent is new.
+int join(SplitTree& tree, int p, int u, int* changed) {
+    const Pt at = tree.pt[p];
+    const int w = tree.parent[u];
     const Pt q = closestInBox(at, tree.pt[u], tree.pt[w]);
-    if (q == tree.pt[u]) {
-        tree.parent[p] = u;
-    } else if (q == tree.pt[w]) {
-        tree.parent[p] = w;
-    } else if (q == at) {
+    if (q == tree.pt[u] || q == tree.pt[w]) {
+        tree.parent[p] = q == tree.pt[u] ? u : w;
+        changed[0] = p;
+        return 1;
+    }
+    if (q == at) {
         tree.parent[p] = w;
         tree.parent[u] = p;
-    } else {
-        const int s = tree.nodes++;
-        tree.pt[s] = q;
-        tree.parent[s] = w;
-        tree.parent[u] = s;
-        tree.parent[p] = s;
+        changed[0] = p;
+        changed[1] = u;
+        return 2;
     }
-    return nearest;
+    const int s = tree.nodes++;
+    tree.pt[s] = q;
+    tree.parent[s] = w;
+    tree.parent[u] = s;
+    tree.parent[p] = s;
+    changed[0] = s;
+    changed[1] = u;
+    changed[2] = p;
+    return 3;
+}
+
+// Joins the points, none in the tree yet, nearest first. A join changes
+// only the edges it adds and the one it splits, so the other points' nearest
+// edges are searched again only when theirs was split. Returns the added
+// length.
+int64_t joinAll(SplitTree& tree, int* points, int count) {
+    int edge[maxSplitNet - maxTableDegree];
+    int64_t distance[maxSplitNet - maxTableDegree];
+    for (int i = 0; i < count; ++i) edge[i] = nearestEdge(tree, points[i], distance[i]);
+    int64_t total = 0;
+    for (; count > 0; --count) {
+        int next = 0;
+        for (int i = 1; i < count; ++i) next = distance[i] < distance[next] ? i : next;
+        const int p = points[next], split = edge[next];
+        total += distance[next];
+        int changed[3];
+        const int changes = join(tree, p, split, changed);
+        points[next] = points[count - 1];
+        edge[next] = edge[count - 1];
+        distance[next] = distance[count - 1];
+        for (int i = 0; i + 1 < count; ++i) {
+            if (edge[i] == split) {
+                edge[i] = nearestEdge(tree, points[i], distance[i]);
+                continue;
+            }
+            for (int c = 0; c < changes; ++c) {
+                const int64_t d = distanceToEdge(tree, points[i], changed[c]);
+                if (d < distance[i]) {
+                    distance[i] = d;
+                    edge[i] = changed[c];
+                }
+            }
+        }
+    }
+    return total;
 }
 
 // Leaves n-9 outer points out (among the two least and two greatest by x and
-// by y), solves the other nine exactly and joins the left-out points to the
-// nearest point of the tree. Outer points are often leaves of a shortest
+// by y), solves the other nine exactly and joins the left-out points, nearest
+// first, to the tree. Outer points are often leaves of a shortest
 // tree reached by one straight run, where this is exact. Of every choice of
 // points to leave out, the `tries` with the least estimate (the nine's
 // bounding box, scaled as a tree of nine, plus each left-out point's
@@ -381,7 +433,7 @@ int64_t bestWithoutOutliers(const Splitter& splitter, int n, const Pt* points, i
         }
         for (int v = 0; v < small.nodes; ++v) trial.parent[id[v]] = id[small.parent[v]];
         trial.root = id[small.root];
-        for (int i = 0; i < l; ++i) length += joinNearest(trial, left[i]);
+        length += joinAll(trial, left, l);
         if (length < best) {
             best = length;
             tree = trial;
