@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 #include "core/assertions.h"
 #include "steiner/rectilinear_mst.h"
