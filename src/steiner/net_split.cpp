@@ -50,7 +50,7 @@ struct Effort {
 const Effort efforts[maxSplitNet - maxTableDegree] = {
     {2, false, 0, 0, false},       // 10 points
     {2, true, 1100, 1200, false},  // 11
-    {5, true, 0, 1000, false},     // 12
+    {6, true, 0, 1000, false},     // 12
     {1, true, 0, 1150, false},     // 13
     {4, true, 0, 1100, true},      // 14
 };
