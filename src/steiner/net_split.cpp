@@ -4,9 +4,9 @@
 // tree of the other nine and joined to it afterwards; the most promising few
 // choices are solved.
 //
-// Splits: for a split at rank `at` of the x or y order, one part is the
-// points of ranks 0..at, the other those of ranks at..n-1 (both at most nine
-// points), each solved exactly. Exact lengths are the cost, so the splits are
+// Splits: for a split at rank `at` of the x or y order (or, for 12 points, of
+// x + y or x - y), one part is the points of ranks 0..at, the other those of
+// ranks at..n-1 (both at most nine points), each solved exactly. Exact lengths are the cost, so the splits are
 // priced first by an estimate from the parts' bounding boxes and looked at
 // from the most promising on, with length-only look-ups, against the best
 // tree found so far.
@@ -41,6 +41,7 @@ const int64_t boxFactor[maxTableDegree + 1] = {1000, 1000, 1000, 1000, 1061, 112
 // moves. Each was chosen on random nets as about the fastest that kept the
 // mean length below its target for the size.
 struct Effort {
+    int orders;  // of the split search: by x and y, or also by x + y and x - y
     int outlierTries;
     bool splitSearch;
     int64_t stopAt, dropAt;
@@ -48,11 +49,11 @@ struct Effort {
 };
 
 const Effort efforts[maxSplitNet - maxTableDegree] = {
-    {2, false, 0, 0, false},       // 10 points
-    {2, true, 1100, 1200, false},  // 11
-    {6, true, 0, 1000, false},     // 12
-    {1, true, 0, 1150, false},     // 13
-    {4, true, 0, 1100, true},      // 14
+    {2, 2, false, 0, 0, false},       // 10 points
+    {2, 2, true, 1100, 1200, false},  // 11
+    {4, 2, true, 0, 1000, false},     // 12
+    {2, 1, true, 0, 1150, false},     // 13
+    {2, 4, true, 0, 1100, true},      // 14
 };
 
 struct Box {
@@ -79,16 +80,27 @@ struct Candidate {
     int64_t lowBox, highBox;  // the parts' bounding box half perimeters
 };
 
+const int maxOrders = 4;
+
 class Splitter {
 public:
-    Splitter(int n, const Pt* points) : n_(n), p_(points) {
-        // Ranks by (y, x): the points are in (x, y) order, so among equal y
-        // the lower index has the lower x.
-        for (int i = 0; i < n; ++i) {
-            int r = 0;
-            for (int j = 0; j < n; ++j) r += (p_[j].y < p_[i].y) | ((p_[j].y == p_[i].y) & (j < i));
-            yRank_[i] = r;
-            byY_[r] = i;
+    // Orders 1 to 3 (by y, by x + y, by x - y) are computed for the first
+    // `orders`; order 0 is the points' own (x, y) order.
+    Splitter(int n, const Pt* points, int orders) : n_(n), p_(points), orders_(orders) {
+        for (int axis = 1; axis < orders; ++axis) {
+            int64_t key[maxSplitNet];
+            for (int i = 0; i < n; ++i)
+                key[i] = axis == 1   ? p_[i].y
+                         : axis == 2 ? int64_t(p_[i].x) + p_[i].y
+                                     : int64_t(p_[i].x) - p_[i].y;
+            // Ties go by (x, y) order, the points' own; counting beats
+            // sorting at this size.
+            for (int i = 0; i < n; ++i) {
+                int r = 0;
+                for (int j = 0; j < n; ++j) r += (key[j] < key[i]) | ((key[j] == key[i]) & (j < i));
+                rank_[axis][i] = r;
+                byRank_[axis][r] = i;
+            }
         }
     }
 
@@ -96,7 +108,7 @@ public:
     int gather(int axis, bool low, int at, Pt* out, int* id) const {
         int m = 0;
         for (int i = 0; i < n_; ++i) {  // no branch on the point's side
-            const int rank = axis == 0 ? i : yRank_[i];
+            const int rank = axis == 0 ? i : rank_[axis][i];
             id[m] = i;
             out[m] = p_[i];
             m += low ? rank <= at : rank >= at;
@@ -116,8 +128,8 @@ public:
     // Every split's estimate, best first.
     int candidates(Candidate* out) const {
         int count = 0;
-        for (int axis = 0; axis < 2; ++axis) {
-            auto pointAt = [&](int rank) { return p_[axis == 0 ? rank : byY_[rank]]; };
+        for (int axis = 0; axis < orders_; ++axis) {
+            auto pointAt = [&](int rank) { return p_[axis == 0 ? rank : byRank_[axis][rank]]; };
             Box prefix[maxSplitNet], suffix[maxSplitNet];
             prefix[0] = boxOf(pointAt(0));
             for (int r = 1; r < n_; ++r) (prefix[r] = prefix[r - 1]).add(pointAt(r));
@@ -134,13 +146,14 @@ public:
         return count;
     }
 
-    int sharedPoint(int axis, int at) const { return axis == 0 ? at : byY_[at]; }
-    int byY(int rank) const { return byY_[rank]; }
+    int sharedPoint(int axis, int at) const { return axis == 0 ? at : byRank_[axis][at]; }
+    int byY(int rank) const { return byRank_[1][rank]; }
 
 private:
     int n_;
     const Pt* p_;
-    int yRank_[maxSplitNet], byY_[maxSplitNet];
+    int orders_;
+    int rank_[maxOrders][maxSplitNet], byRank_[maxOrders][maxSplitNet];
 };
 
 // Places a part's shortest tree into the net's tree: its points keep their
@@ -225,7 +238,7 @@ int64_t treeLength(const SplitTree& tree) {
 // tree is left alone and bar returned.
 int64_t bestSplit(const Splitter& splitter, int n, const Pt* points, const Effort& effort, int64_t bar,
                   SplitTree& tree) {
-    Candidate order[2 * maxTableDegree];
+    Candidate order[maxOrders * maxTableDegree];
     const int count = splitter.candidates(order);
     int64_t best = bar;
     Candidate chosen{-1, 0, 0, 0, 0};
@@ -448,7 +461,7 @@ int64_t bestWithoutOutliers(const Splitter& splitter, int n, const Pt* points, i
 int64_t shortTreeBySplit(int n, const Pt* points, SplitTree& tree) {
     TARVO_ASSERT(n > maxTableDegree && n <= maxSplitNet);
     const Effort& effort = efforts[n - maxTableDegree - 1];
-    Splitter splitter(n, points);
+    Splitter splitter(n, points, effort.orders);
     int64_t best = noLength;
     if (effort.outlierTries > 0)
         best = bestWithoutOutliers(splitter, n, points, effort.outlierTries, tree);

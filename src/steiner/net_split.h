@@ -1,10 +1,10 @@
 #pragma once
 // Nets of 10 to 14 distinct points, a few too many for the tables: trees of
 // nine of the points, solved exactly, with the outer points left out joined
-// on, and splits of the net at one of its points, by x or by y order, into
-// two nets of at most nine points, each solved exactly. The shortest tree
-// found is kept, and for 14 points shortened by the large-net moves
-// (net_split.cpp).
+// on, and splits of the net at one of its points, by x, y (or diagonal)
+// order, into two nets of at most nine points, each solved exactly. The
+// shortest tree found is kept, and for 14 points shortened by the large-net
+// moves (net_split.cpp).
 
 #include <cstdint>
 
