@@ -5,9 +5,9 @@
 // choices are solved.
 //
 // Splits: for a split at rank `at` of the x or y order (or, for 12 points, of
-// x + y or x - y), one part is the points of ranks 0..at, the other those of
+// x + y or x - y), one side is the points of ranks 0..at, the other those of
 // ranks at..n-1 (both at most nine points), each solved exactly. Exact lengths are the cost, so the splits are
-// priced first by an estimate from the parts' bounding boxes and looked at
+// priced first by an estimate from the sides' bounding boxes and looked at
 // from the most promising on, with length-only look-ups, against the best
 // tree found so far.
 
@@ -36,7 +36,7 @@ const int64_t boxFactor[maxTableDegree + 1] = {1000, 1000, 1000, 1000, 1061, 112
 // out (bestWithoutOutliers), then whether to search the splits. That search
 // stops at the first split whose estimate, scaled by stopAt (thousandths;
 // 0: never), reaches the best length found, and drops a split when its
-// smaller part's length plus the larger part's bounding box, scaled by
+// smaller side's length plus the larger side's bounding box, scaled by
 // dropAt, does. Nets of 14 points then hand the best tree to the large-net
 // moves. Each was chosen on random nets as about the fastest that kept the
 // mean length below its target for the size.
@@ -77,7 +77,7 @@ Pt closestInBox(const Pt& p, const Pt& a, const Pt& b) {
 struct Candidate {
     int64_t estimate;  // in thousandths
     int axis, at;
-    int64_t lowBox, highBox;  // the parts' bounding box half perimeters
+    int64_t lowBox, highBox;  // the sides' bounding box half perimeters
 };
 
 const int maxOrders = 4;
@@ -104,7 +104,7 @@ public:
         }
     }
 
-    // The points of a part in (x, y) order, with their numbers.
+    // The points of a side in (x, y) order, with their numbers.
     int gather(int axis, bool low, int at, Pt* out, int* id) const {
         int m = 0;
         for (int i = 0; i < n_; ++i) {  // no branch on the point's side
@@ -116,7 +116,7 @@ public:
         return m;
     }
 
-    int64_t partLength(int axis, bool low, int at, SmallPlan& plan) const {
+    int64_t sideLength(int axis, bool low, int at, SmallPlan& plan) const {
         if (axis == 0)
             return low ? shortestSmallLength(at + 1, p_, plan) : shortestSmallLength(n_ - at, p_ + at, plan);
         Pt pts[maxTableDegree];
@@ -156,10 +156,10 @@ private:
     int rank_[maxOrders][maxSplitNet], byRank_[maxOrders][maxSplitNet];
 };
 
-// Places a part's shortest tree into the net's tree: its points keep their
-// numbers, its Steiner points take the next free ones. The part's tree is
+// Places a side's shortest tree into the net's tree: its points keep their
+// numbers, its Steiner points take the next free ones. The side's tree is
 // rerooted at `joint` when it is to hang from a node already placed.
-void placePart(const Splitter& splitter, int axis, bool low, int at, const SmallPlan& plan, int joint,
+void placeSide(const Splitter& splitter, int axis, bool low, int at, const SmallPlan& plan, int joint,
                SplitTree& tree) {
     Pt pts[maxTableDegree];
     int id[maxSmallNodes];
@@ -242,17 +242,17 @@ int64_t bestSplit(const Splitter& splitter, int n, const Pt* points, const Effor
     const int count = splitter.candidates(order);
     int64_t best = bar;
     Candidate chosen{-1, 0, 0, 0, 0};
-    SmallPlan plan[2], chosenPlan[2];  // by part, low then high
+    SmallPlan plan[2], chosenPlan[2];  // by side, low then high
     for (int k = 0; k < count; ++k) {
         const Candidate& c = order[k];
         if (effort.stopAt > 0 && best != noLength && c.estimate * effort.stopAt >= best * 1000000) break;
-        // The smaller part first: the larger is often not worth its look-up.
+        // The smaller side first: the larger is often not worth its look-up.
         const bool lowSmaller = c.at + 1 <= n - c.at;
-        const int64_t first = splitter.partLength(c.axis, lowSmaller, c.at, plan[!lowSmaller]);
+        const int64_t first = splitter.sideLength(c.axis, lowSmaller, c.at, plan[!lowSmaller]);
         if (best != noLength &&
             first * 1000 + effort.dropAt * (lowSmaller ? c.highBox : c.lowBox) >= best * 1000)
             continue;
-        const int64_t total = first + splitter.partLength(c.axis, !lowSmaller, c.at, plan[lowSmaller]);
+        const int64_t total = first + splitter.sideLength(c.axis, !lowSmaller, c.at, plan[lowSmaller]);
         if (total < best) {
             best = total;
             chosen = c;
@@ -263,9 +263,9 @@ int64_t bestSplit(const Splitter& splitter, int n, const Pt* points, const Effor
     if (chosen.estimate < 0) return bar;
     for (int i = 0; i < n; ++i) tree.pt[i] = points[i];
     tree.nodes = n;
-    placePart(splitter, chosen.axis, true, chosen.at, chosenPlan[0], -1, tree);
+    placeSide(splitter, chosen.axis, true, chosen.at, chosenPlan[0], -1, tree);
     const int shared = splitter.sharedPoint(chosen.axis, chosen.at);
-    placePart(splitter, chosen.axis, false, chosen.at, chosenPlan[1], shared, tree);
+    placeSide(splitter, chosen.axis, false, chosen.at, chosenPlan[1], shared, tree);
     TARVO_ASSERT(treeLength(tree) == best);
     return best;
 }
