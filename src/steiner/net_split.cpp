@@ -6,10 +6,10 @@
 //
 // Splits: for a split at rank `at` of the x or y order (or, for 12 points, of
 // x + y or x - y), one side is the points of ranks 0..at, the other those of
-// ranks at..n-1 (both at most nine points), each solved exactly. Exact lengths are the cost, so the splits are
-// priced first by an estimate from the sides' bounding boxes and looked at
-// from the most promising on, with length-only look-ups, against the best
-// tree found so far.
+// ranks at..n-1 (both at most nine points), each solved exactly. Exact
+// lengths are the cost, so the splits are priced first by an estimate from
+// the sides' bounding boxes and looked at from the most promising on, with
+// length-only look-ups, against the best tree found so far.
 
 #include "steiner/net_split.h"
 
@@ -247,11 +247,14 @@ int64_t bestSplit(const Splitter& splitter, int n, const Pt* points, const Effor
         const Candidate& c = order[k];
         if (effort.stopAt > 0 && best != noLength && c.estimate * effort.stopAt >= best * 1000000) break;
         // The smaller side first: the larger is often not worth its look-up.
+        // Its bounding box is a lower bound of its length, so when that drops
+        // the split, so would the length.
         const bool lowSmaller = c.at + 1 <= n - c.at;
+        const int64_t largerBound = effort.dropAt * (lowSmaller ? c.highBox : c.lowBox);
+        const int64_t smallerBox = lowSmaller ? c.lowBox : c.highBox;
+        if (best != noLength && smallerBox * 1000 + largerBound >= best * 1000) continue;
         const int64_t first = splitter.sideLength(c.axis, lowSmaller, c.at, plan[!lowSmaller]);
-        if (best != noLength &&
-            first * 1000 + effort.dropAt * (lowSmaller ? c.highBox : c.lowBox) >= best * 1000)
-            continue;
+        if (best != noLength && first * 1000 + largerBound >= best * 1000) continue;
         const int64_t total = first + splitter.sideLength(c.axis, !lowSmaller, c.at, plan[lowSmaller]);
         if (total < best) {
             best = total;
