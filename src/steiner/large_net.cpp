@@ -630,108 +630,25 @@ void improve(SteinerGraph& graph, const Schedule& s) {
     }
 }
 
-// Shortest trees of a subset of the points; their Steiner points are appended.
-int64_t solvePart(const std::vector<Pt>& points, std::vector<int> part, std::vector<Pt>& steiner,
-                  std::vector<TreeEdge>& edges) {
-    std::sort(part.begin(), part.end(), [&](int a, int b) { return points[a] < points[b]; });
-    Pt pts[maxTableDegree];
-    for (size_t i = 0; i < part.size(); ++i) pts[i] = points[part[i]];
-    SmallTree t;
-    const int m = int(part.size()), n = int(points.size());
-    const int64_t length = shortestSmallTree(m, pts, t);
-    int id[maxSmallNodes];
-    for (int i = 0; i < t.nodes; ++i) {
-        id[i] = i < m ? part[i] : n + int(steiner.size());
-        if (i >= m) steiner.push_back(t.pt[i]);
-    }
-    for (int i = 0; i < t.nodes; ++i)
-        if (i != t.root) edges.push_back(TreeEdge{id[i], id[t.parent[i]]});
-    return length;
-}
+}  // namespace
 
-// The length of the shortest tree over m of the points.
-int64_t partLength(const std::vector<Pt>& points, const int* part, int m) {
-    Pt pts[maxTableDegree];
-    for (int i = 0; i < m; ++i) {  // insertion sort: at most nine points
-        int j = i;
-        for (; j > 0 && points[part[i]] < pts[j - 1]; --j) pts[j] = pts[j - 1];
-        pts[j] = points[part[i]];
-    }
-    SmallTree t;
-    return shortestSmallTree(m, pts, t);
-}
-
-// Nets of 10 to 14 points split at one point into two nets of at most nine,
-// by x or by y order, each solved exactly: the best such split. Lengths are
-// compared first; only the best split is built.
-void bestSplit(const std::vector<Pt>& points, std::vector<Pt>& steiner, std::vector<TreeEdge>& edges) {
-    const int n = int(points.size());
-    int64_t best = std::numeric_limits<int64_t>::max();
-    int bestAt = 0;
-    std::vector<int> order[2] = {std::vector<int>(n), std::vector<int>(n)};
-    for (int axis = 0; axis < 2; ++axis) {
-        std::vector<int>& o = order[axis];
-        for (int i = 0; i < n; ++i) o[i] = i;
-        std::sort(o.begin(), o.end(), [&](int a, int b) {
-            const Pt &p = points[a], &q = points[b];
-            return axis == 0 ? p < q : (p.y != q.y ? p.y < q.y : p.x < q.x);
-        });
-        for (int at = n - maxTableDegree; at < maxTableDegree; ++at) {
-            const int64_t length =
-                partLength(points, o.data(), at + 1) + partLength(points, o.data() + at, n - at);
-            if (length < best) {
-                best = length;
-                bestAt = axis * n + at;
-            }
-        }
-    }
-    const std::vector<int>& o = order[bestAt / n];
-    const int at = bestAt % n;
-    solvePart(points, std::vector<int>(o.begin(), o.begin() + at + 1), steiner, edges);
-    solvePart(points, std::vector<int>(o.begin() + at, o.end()), steiner, edges);
-}
-
-// Nets of up to 12 points start from their best split into two exact trees
-// instead of the spanning tree; those of 13 and 14 points from both, the
-// shorter result kept. Larger nets start from the spanning tree alone: a
-// second start from the split shortened them little for twice the work.
-const int splitOnlyLimit = 12;
-const int secondStartLimit = 14;
-
-int64_t improvedSplit(const std::vector<Pt>& points, const Schedule& schedule, GeneralTree& tree) {
-    std::vector<Pt> steiner;
-    std::vector<TreeEdge> splitEdges;
-    bestSplit(points, steiner, splitEdges);
-    SteinerGraph graph(points, steiner, splitEdges);
-    improve(graph, schedule);
+int64_t improvedTree(const std::vector<Pt>& points, const std::vector<Pt>& steiner,
+                     const std::vector<TreeEdge>& edges, GeneralTree& tree) {
+    SteinerGraph graph(points, steiner, edges);
+    improve(graph, scheduleFor(int(points.size())));
     return graph.write(tree);
 }
 
-}  // namespace
-
 int64_t shortTreeOfLargeNet(const std::vector<Pt>& points, GeneralTree& tree) {
-    const int n = int(points.size());
-    const Schedule& schedule = scheduleFor(n);
+    const Schedule& schedule = scheduleFor(int(points.size()));
     const std::vector<TreeEdge> edges = rectilinearSpanningTree(points);
-    if (n <= splitOnlyLimit) {  // kept unless longer than the spanning tree
-        int64_t spanning = 0;
-        for (const TreeEdge& e : edges) spanning += manhattan(points[e.a], points[e.b]);
-        const int64_t length = improvedSplit(points, schedule, tree);
-        if (length <= spanning) return length;
-    }
     std::vector<int> degree(points.size(), 0);
     for (const TreeEdge& e : edges)
         if (++degree[e.a] > maxDegree || ++degree[e.b] > maxDegree)
             return spanningTreeOnly(points, edges, tree);
     SteinerGraph graph(points, edges);
     improve(graph, schedule);
-    const int64_t length = graph.write(tree);
-    if (n <= splitOnlyLimit || n > secondStartLimit) return length;  // tried already, or none
-    GeneralTree otherTree;
-    const int64_t otherLength = improvedSplit(points, schedule, otherTree);
-    if (otherLength >= length) return length;
-    tree = std::move(otherTree);
-    return otherLength;
+    return graph.write(tree);
 }
 
 }  // namespace steiner

@@ -1,12 +1,13 @@
 #pragma once
 // Short rectilinear Steiner trees of nets with more than nine distinct points:
-// the rectilinear minimum spanning tree and, for nets of up to 14 points, the
-// best split into two shortest trees, shortened by edge substitutions and by
-// shortest trees over pieces of up to nine terminals (large_net.cpp).
+// the rectilinear minimum spanning tree, or a given tree (net_split.h),
+// shortened by edge substitutions and by shortest trees over pieces of up to
+// nine terminals (large_net.cpp).
 
 #include <cstdint>
 #include <vector>
 
+#include "steiner/rectilinear_mst.h"
 #include "steiner/small_net.h"
 
 namespace steiner {
@@ -21,5 +22,10 @@ struct GeneralTree {
 
 // The points must be distinct. Returns the length.
 int64_t shortTreeOfLargeNet(const std::vector<Pt>& points, GeneralTree& tree);
+
+// The tree of the edges over the points (nodes 0..n-1) and the Steiner
+// points (nodes n on), shortened the same way. Returns the length.
+int64_t improvedTree(const std::vector<Pt>& points, const std::vector<Pt>& steiner,
+                     const std::vector<TreeEdge>& edges, GeneralTree& tree);
 
 }  // namespace steiner

@@ -41,7 +41,7 @@ void rankByY(int n, const Pt* p, uint8_t* yRank, uint8_t* byY) {
 }
 
 TableLookup frameNet(int n, const Pt* p, Frame& frame) {
-    uint8_t byX[maxTableDegree], byY[maxTableDegree], s[maxTableDegree];
+    uint8_t byX[maxTableDegree], byY[maxTableDegree], s[maxTableDegree] = {};
     for (int i = 0; i < n; ++i) byX[i] = uint8_t(i);
     rankByY(n, p, s, byY);
     const TableLookup found = lookupTopologies(n, permutationIndex(s, n));
@@ -65,7 +65,7 @@ TableLookup frameNet(int n, const Pt* p, Frame& frame) {
 // which lets the products pair up in vector lanes; no crossing count exceeds
 // n, so the sums of such products fit in int32_t.
 template <class Gap, class Sum>
-size_t cheapestAs(const TableLookup& found, int n, const Frame& frame) {
+size_t cheapestAs(const TableLookup& found, int n, const Frame& frame, int64_t& innerCost) {
     Gap gap[16] = {};
     for (int g = 1; g < n - 2; ++g) {
         gap[g - 1] = Gap(frame.gap[g]);
@@ -81,15 +81,17 @@ size_t cheapestAs(const TableLookup& found, int n, const Frame& frame) {
             best = size_t(e - found.begin);
         }
     }
+    innerCost = bestCost;
     return best;
 }
 
-uint64_t cheapest(const TableLookup& found, int n, const Frame& frame) {
+// The cheapest entry's index; innerCost is its price on the inner gaps.
+size_t cheapest(const TableLookup& found, int n, const Frame& frame, int64_t& innerCost) {
     TARVO_ASSERT(found.begin != found.end);
     int64_t widest = 0;
     for (int g = 0; g < 2 * n - 2; ++g) widest = std::max(widest, frame.gap[g]);
-    if (widest < (1 << 15)) return rootedAt(found, cheapestAs<int16_t, int32_t>(found, n, frame));
-    return rootedAt(found, cheapestAs<int64_t, int64_t>(found, n, frame));
+    if (widest < (1 << 15)) return cheapestAs<int16_t, int32_t>(found, n, frame, innerCost);
+    return cheapestAs<int64_t, int64_t>(found, n, frame, innerCost);
 }
 
 // The placement, both axes in one pass: each inner node's range of best
@@ -122,9 +124,9 @@ void placeAxes(const uint8_t (*child)[2], int n, int* xs, int* ys) {
         }
 }
 
-// Node numbers: canonical leaf i is point frame.leaf[i], inner node n+j is
+// Node numbers: canonical leaf i is point leaf[i], inner node n+j is
 // node n+j of the tree.
-int64_t placeTopology(uint64_t rooted, int n, const Pt* p, const Frame& frame, SmallTree& tree) {
+int64_t placeTopology(uint64_t rooted, int n, const Pt* p, const uint8_t* leaf, SmallTree& tree) {
     uint8_t child[maxTableDegree][2];
     for (int j = 0; j < n - 2; ++j) {
         child[j][0] = uint8_t(rootedChild(rooted, j, 0));
@@ -132,19 +134,19 @@ int64_t placeTopology(uint64_t rooted, int n, const Pt* p, const Frame& frame, S
     }
     int xs[maxSmallNodes], ys[maxSmallNodes];
     for (int i = 0; i < n; ++i) {
-        xs[i] = p[frame.leaf[i]].x;
-        ys[i] = p[frame.leaf[i]].y;
+        xs[i] = p[leaf[i]].x;
+        ys[i] = p[leaf[i]].y;
     }
     placeAxes(child, n, xs, ys);
     tree.nodes = 2 * n - 2;
-    tree.root = frame.leaf[0];
+    tree.root = leaf[0];
     tree.parent[tree.root] = tree.root;
     for (int j = n; j < 2 * n - 2; ++j) tree.pt[j] = Pt{xs[j], ys[j]};
     tree.parent[2 * n - 3] = tree.root;
     int64_t length = manhattan(tree.pt[2 * n - 3], p[tree.root]);
     for (int j = 0; j < n - 2; ++j)
         for (int c : child[j]) {
-            const int node = c < n ? frame.leaf[c] : c;
+            const int node = c < n ? leaf[c] : c;
             tree.parent[node] = n + j;
             length += manhattan(tree.pt[node], tree.pt[n + j]);
         }
@@ -166,7 +168,42 @@ int64_t shortestSmallTree(int n, const Pt* points, SmallTree& tree) {
     if (n == 3) return threePoints(points, tree);
     Frame frame;
     const TableLookup found = frameNet(n, points, frame);
-    return placeTopology(cheapest(found, n, frame), n, points, frame, tree);
+    int64_t innerCost;
+    const size_t best = cheapest(found, n, frame, innerCost);
+    return placeTopology(rootedAt(found, best), n, points, frame.leaf, tree);
+}
+
+int64_t shortestSmallLength(int n, const Pt* points, SmallPlan& plan) {
+    TARVO_ASSERT(n >= 1 && n <= maxTableDegree);
+    if (n <= 2) return n == 2 ? manhattan(points[0], points[1]) : 0;
+    if (n == 3) {  // the median star spans the bounding box once each way
+        const int loY = std::min({points[0].y, points[1].y, points[2].y});
+        const int hiY = std::max({points[0].y, points[1].y, points[2].y});
+        return int64_t(points[2].x) - points[0].x + (int64_t(hiY) - loY);
+    }
+    Frame frame;
+    const TableLookup found = frameNet(n, points, frame);
+    int64_t innerCost;
+    plan.rooted = rootedAt(found, cheapest(found, n, frame, innerCost));
+    std::copy(frame.leaf, frame.leaf + n, plan.leaf);
+    // Every topology crosses each outermost gap once.
+    return innerCost + frame.gap[0] + frame.gap[n - 2] + frame.gap[n - 1] + frame.gap[2 * n - 3];
+}
+
+void prefetchSmallTree(int n, const Pt* points) {
+    if (n < 4) return;  // solved without the tables
+    uint8_t s[maxTableDegree] = {}, byY[maxTableDegree];
+    rankByY(n, points, s, byY);
+    prefetchTopologies(n, permutationIndex(s, n));
+}
+
+void placeSmallTree(int n, const Pt* points, const SmallPlan& plan, SmallTree& tree) {
+    if (n <= 3) {
+        shortestSmallTree(n, points, tree);
+        return;
+    }
+    for (int i = 0; i < n; ++i) tree.pt[i] = points[i];
+    placeTopology(plan.rooted, n, points, plan.leaf, tree);
 }
 
 }  // namespace steiner

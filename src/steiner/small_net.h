@@ -34,5 +34,15 @@ struct SmallTree {
 // The points must be distinct and in (x, y) order, 1 <= n <= maxTableDegree.
 // Returns the length.
 int64_t shortestSmallTree(int n, const Pt* points, SmallTree& tree);
+// The same length, without placing the tree; the plan then places it with no
+// second look-up.
+struct SmallPlan {
+    uint64_t rooted;
+    uint8_t leaf[maxTableDegree];
+};
+int64_t shortestSmallLength(int n, const Pt* points, SmallPlan& plan);
+void placeSmallTree(int n, const Pt* points, const SmallPlan& plan, SmallTree& tree);
+// Starts loading the table entries of the net, for a look-up soon after.
+void prefetchSmallTree(int n, const Pt* points);
 
 }  // namespace steiner

@@ -11,6 +11,7 @@
 
 #include "core/assertions.h"
 #include "steiner/large_net.h"
+#include "steiner/net_split.h"
 #include "steiner/small_net.h"
 #include "steiner/topology_tables.h"
 
@@ -101,6 +102,11 @@ Tree treeOfDistinct(int d, const int* x, const int* y, const DistinctPoints& dis
         SmallTree small;
         shortestSmallTree(distinct.count, distinct.pt, small);
         return writeRecord(d, x, y, distinct, small.nodes, small.pt, small.parent, small.root);
+    }
+    if (distinct.count <= maxSplitNet) {
+        SplitTree split;
+        shortTreeBySplit(distinct.count, distinct.pt, split);
+        return writeRecord(d, x, y, distinct, split.nodes, split.pt, split.parent, split.root);
     }
     GeneralTree general;
     shortTreeOfLargeNet(std::vector<Pt>(distinct.pt, distinct.pt + distinct.count), general);

@@ -126,4 +126,8 @@ TableLookup lookupTopologies(int k, uint32_t permutation) {
     return TableLookup{first, end, end->data(), int(block & 7)};
 }
 
+void prefetchTopologies(int k, uint32_t permutation) {
+    __builtin_prefetch(&tables().degree[k].blockOf[permutation]);
+}
+
 }  // namespace steiner

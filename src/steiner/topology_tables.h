@@ -33,4 +33,8 @@ void prepareTopologyTables();
 // The entries for the net whose position sequence has the given index.
 TableLookup lookupTopologies(int k, uint32_t permutation);
 
+// Starts loading where the entries of that net are found, for a look-up soon
+// after.
+void prefetchTopologies(int k, uint32_t permutation);
+
 }  // namespace steiner

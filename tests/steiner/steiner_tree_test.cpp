@@ -118,6 +118,12 @@ TEST(SteinerTree, KnownOptimalLengths) {
         // The centre lies on the crossbar of the square's H.
         {"corners of a square and its centre", {{0, 0}, {0, 4}, {4, 0}, {4, 4}, {2, 2}}, 12},
         {"nine points of a 3 by 3 grid", {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}, {2, 0}, {2, 1}, {2, 2}}, 8},
+        // Beyond nine points, where points join exact trees of nine on an
+        // edge's end, on the point itself, or at a new Steiner point.
+        {"ten collinear points", {{9, 2}, {0, 2}, {5, 2}, {1, 2}, {7, 2}, {3, 2}, {2, 2}, {8, 2}, {6, 2}, {4, 2}}, 9},
+        {"staircase of eleven", {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 8}, {9, 9}, {10, 10}}, 20},
+        {"two rows of five", {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {0, 3}, {1, 3}, {2, 3}, {3, 3}, {4, 3}}, 11},
+        {"cross of eleven", {{5, 0}, {5, 1}, {5, 2}, {5, 4}, {5, 5}, {0, 3}, {1, 3}, {2, 3}, {8, 3}, {9, 3}, {10, 3}}, 15},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,6 +157,41 @@ TEST(SteinerTree, NetsOfUpToNinePointsAreShortest) {
     }
 }
 
+// Nets a few points beyond the tables are split into two exact trees: never
+// shorter than the optimum (which would mean a malformed tree), and close to
+// it on average.
+TEST(SteinerTree, NetsOfTenAndElevenPointsAreNearlyShortest) {
+    std::mt19937 rng(23);
+    long found = 0, optimum = 0;
+    for (int d : {10, 11}) {
+        for (int trial = 0; trial < 12; ++trial) {
+            std::uniform_int_distribution<int> coord(0, trial % 2 ? 40 : 1000);
+            std::vector<Terminal> t(d);
+            std::vector<steiner::Pt> points;
+            for (Terminal& p : t) {
+                p = {coord(rng), coord(rng)};
+                points.push_back(steiner::Pt{p.x, p.y});
+            }
+            const int length = lengthOf(t);
+            const int exact = int(steiner::exactSteinerLength(points));
+            EXPECT_GE(length, exact) << "d " << d << " trial " << trial;
+            found += length;
+            optimum += exact;
+        }
+    }
+    EXPECT_LE(found, optimum * 101 / 100);
+}
+
+// On a monotone staircase the x and y orders agree, so few points are outer
+// ones; its bounding box half perimeter is the shortest length.
+TEST(SteinerTree, StaircasesBeyondTheTables) {
+    for (int d = 10; d <= 14; ++d) {
+        std::vector<Terminal> t;
+        for (int i = 0; i < d; ++i) t.push_back({3 * i, 2 * i + i % 2});
+        EXPECT_EQ(lengthOf(t), t.back().x + t.back().y) << "d " << d;
+    }
+}
+
 // With three terminals the median star is optimal: no point of the plane
 // joins them more shortly.
 TEST(SteinerTree, ThreeTerminalsMatchTheBestJoiningPoint) {
@@ -170,9 +211,9 @@ TEST(SteinerTree, ThreeTerminalsMatchTheBestJoiningPoint) {
     }
 }
 
-// Sizes on both sides of each change in how large nets are worked on (the
-// split start up to 12 points, both starts up to 14, then each step of the
-// search schedule).
+// Sizes on both sides of each change in how large nets are worked on (each
+// effort of the nets of 10 to 14 points, then each step of the search
+// schedule).
 TEST(SteinerTree, NeverLongerThanTheSpanningTree) {
     std::mt19937 rng(11);
     for (int d : {4, 5, 7, 10, 11, 12, 13, 14, 15, 20, 24, 25, 32, 33, 39, 40, 41, 42, 45, 46, 60}) {
@@ -204,7 +245,7 @@ TEST(SteinerTree, ShorterThanTheSpanningTreeOnAverage) {
 
 TEST(SteinerTree, LargeNetsAreWellFormedAndDeterministic) {
     std::mt19937 rng(5);
-    for (int d : {500, 3000}) {
+    for (int d : {12, 13, 14, 500, 3000}) {
         std::uniform_int_distribution<int> coord(0, d / 4);  // many repeated points
         std::vector<Terminal> t(d);
         for (Terminal& p : t) p = {coord(rng), coord(rng)};
