@@ -104,7 +104,9 @@ public:
         }
     }
 
-    // The points of a side in (x, y) order, with their numbers.
+    // The points of a side in (x, y) order, with their numbers. Every point
+    // is written and kept only when on the side, so out and id must hold
+    // all n.
     int gather(int axis, bool low, int at, Pt* out, int* id) const {
         int m = 0;
         for (int i = 0; i < n_; ++i) {  // no branch on the point's side
@@ -119,8 +121,8 @@ public:
     int64_t sideLength(int axis, bool low, int at, SmallPlan& plan) const {
         if (axis == 0)
             return low ? shortestSmallLength(at + 1, p_, plan) : shortestSmallLength(n_ - at, p_ + at, plan);
-        Pt pts[maxTableDegree];
-        int id[maxTableDegree];
+        Pt pts[maxSplitNet];
+        int id[maxSplitNet];
         const int m = gather(axis, low, at, pts, id);
         return shortestSmallLength(m, pts, plan);
     }
@@ -161,7 +163,8 @@ private:
 // rerooted at `joint` when it is to hang from a node already placed.
 void placeSide(const Splitter& splitter, int axis, bool low, int at, const SmallPlan& plan, int joint,
                SplitTree& tree) {
-    Pt pts[maxTableDegree];
+    Pt pts[maxSplitNet];
+    static_assert(maxSmallNodes >= maxSplitNet, "a side's numbers fit beside its Steiner points");
     int id[maxSmallNodes];
     const int m = splitter.gather(axis, low, at, pts, id);
     SmallTree small;
@@ -416,8 +419,9 @@ int64_t bestWithoutOutliers(const Splitter& splitter, int n, const Pt* points, i
         choice[j] = left;
     }
     if (count == 0) return noLength;  // too few outer points
-    // The nine of every choice, their table entries asked for at once.
-    Pt nine[maxTries][maxTableDegree];
+    // The nine of every choice, their table entries asked for at once. Every
+    // point is written, kept only when not left out: a row holds all n.
+    Pt nine[maxTries][maxSplitNet];
     for (int k = 0; k < count; ++k) {
         for (int i = 0, m = 0; i < n; ++i) {
             nine[k][m] = points[i];
