@@ -29,20 +29,6 @@ namespace {
 const int maxDegree = 8;         // adjacency slots of a node
 const int windowNodeLimit = 24;  // nodes grown into one window at most
 
-Pt closestInBox(const Pt& p, const Pt& a, const Pt& b) {
-    return Pt{std::clamp(p.x, std::min(a.x, b.x), std::max(a.x, b.x)),
-              std::clamp(p.y, std::min(a.y, b.y), std::max(a.y, b.y))};
-}
-
-// The distance from p to the box of a and b, without placing the point.
-// Called for every edge of every substitution search: kept inline.
-[[gnu::always_inline]] inline int64_t distanceToBox(const Pt& p, const Pt& a, const Pt& b) {
-    const int64_t loX = std::min(a.x, b.x), hiX = std::max(a.x, b.x);
-    const int64_t loY = std::min(a.y, b.y), hiY = std::max(a.y, b.y);
-    return std::max<int64_t>(0, loX - p.x) + std::max<int64_t>(0, p.x - hiX) +
-           std::max<int64_t>(0, loY - p.y) + std::max<int64_t>(0, p.y - hiY);
-}
-
 struct Node {
     Pt pt{0, 0};
     int degree = 0;

@@ -69,11 +69,6 @@ struct Box {
 
 Box boxOf(const Pt& p) { return Box{p.x, p.x, p.y, p.y}; }
 
-Pt closestInBox(const Pt& p, const Pt& a, const Pt& b) {
-    return Pt{std::clamp(p.x, std::min(a.x, b.x), std::max(a.x, b.x)),
-              std::clamp(p.y, std::min(a.y, b.y), std::max(a.y, b.y))};
-}
-
 struct Candidate {
     int64_t estimate;  // in thousandths
     int axis, at;
@@ -276,13 +271,9 @@ int64_t bestSplit(const Splitter& splitter, int n, const Pt* points, const Effor
     return best;
 }
 
-// The distance from point p to edge (v, parent of v), no branch taken.
+// The distance from point p to edge (v, parent of v).
 int64_t distanceToEdge(const SplitTree& tree, int p, int v) {
-    const Pt &at = tree.pt[p], &a = tree.pt[v], &b = tree.pt[tree.parent[v]];
-    return std::max<int64_t>(0, int64_t(std::min(a.x, b.x)) - at.x) +
-           std::max<int64_t>(0, int64_t(at.x) - std::max(a.x, b.x)) +
-           std::max<int64_t>(0, int64_t(std::min(a.y, b.y)) - at.y) +
-           std::max<int64_t>(0, int64_t(at.y) - std::max(a.y, b.y));
+    return distanceToBox(tree.pt[p], tree.pt[v], tree.pt[tree.parent[v]]);
 }
 
 // The tree's edge nearest point p, named by its lower node, and the

@@ -3,6 +3,7 @@
 // up in the topology tables: the net's position sequence names a short list
 // of topologies, its gaps price them, and the cheapest one is placed.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "steiner/position_sequence.h"
@@ -18,6 +19,21 @@ struct Pt {
 inline int64_t manhattan(const Pt& a, const Pt& b) {
     const int64_t dx = int64_t(a.x) - b.x, dy = int64_t(a.y) - b.y;
     return (dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy);
+}
+
+// The point of the box spanned by a and b nearest p.
+inline Pt closestInBox(const Pt& p, const Pt& a, const Pt& b) {
+    return Pt{std::clamp(p.x, std::min(a.x, b.x), std::max(a.x, b.x)),
+              std::clamp(p.y, std::min(a.y, b.y), std::max(a.y, b.y))};
+}
+
+// The distance from p to the box of a and b, without placing the point; no
+// branch taken.
+inline int64_t distanceToBox(const Pt& p, const Pt& a, const Pt& b) {
+    const int64_t loX = std::min(a.x, b.x), hiX = std::max(a.x, b.x);
+    const int64_t loY = std::min(a.y, b.y), hiY = std::max(a.y, b.y);
+    return std::max<int64_t>(0, loX - p.x) + std::max<int64_t>(0, p.x - hiX) +
+           std::max<int64_t>(0, loY - p.y) + std::max<int64_t>(0, p.y - hiY);
 }
 
 const int maxSmallNodes = 2 * maxTableDegree - 2;
