@@ -14,7 +14,6 @@
 #include "steiner/net_split.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -187,35 +186,6 @@ void placeSide(const Splitter& splitter, int axis, bool low, int at, const Small
     }
     tree.root = id[small.root];
     for (int i = 0; i < small.nodes; ++i) tree.parent[id[i]] = id[parent[i]];
-}
-
-// Prim's algorithm; the points not yet joined are kept packed in front.
-int64_t spanningLength(int n, const Pt* p) {
-    int64_t x[maxSplitNet], y[maxSplitNet], reach[maxSplitNet];
-    for (int i = 0; i < n; ++i) {
-        x[i] = p[i].x;
-        y[i] = p[i].y;
-        reach[i] = noLength;
-    }
-    int64_t total = 0, curX = x[0], curY = y[0];
-    for (int left = n - 1; left > 0; --left) {
-        x[0] = x[left];  // slot 0 held the point just joined
-        y[0] = y[left];
-        reach[0] = reach[left];
-        int next = 0;
-        for (int k = 0; k < left; ++k) {
-            const int64_t d = std::abs(x[k] - curX) + std::abs(y[k] - curY);
-            reach[k] = std::min(reach[k], d);
-            next = reach[k] < reach[next] ? k : next;
-        }
-        total += reach[next];
-        curX = x[next];
-        curY = y[next];
-        std::swap(x[next], x[0]);
-        std::swap(y[next], y[0]);
-        std::swap(reach[next], reach[0]);
-    }
-    return total;
 }
 
 int64_t copyGeneral(const GeneralTree& general, int64_t length, SplitTree& tree) {
@@ -464,7 +434,7 @@ int64_t shortTreeBySplit(int n, const Pt* points, SplitTree& tree) {
     if (effort.outlierTries > 0)
         best = bestWithoutOutliers(splitter, n, points, effort.outlierTries, tree);
     if (effort.splitSearch || best == noLength) best = bestSplit(splitter, n, points, effort, best, tree);
-    const int64_t spanning = spanningLength(n, points);
+    const int64_t spanning = spanningTreeLength(n, points);
     if (!effort.improve && best <= spanning) return best;
 
     const std::vector<Pt> all(points, points + n);

@@ -7,63 +7,77 @@
 #include <numeric>
 #include <utility>
 
+#include "core/assertions.h"
+
 namespace steiner {
 
 namespace {
 
-const size_t primLimit = 128;
 const int idBits = 7;  // a point's number fits below its distance in a key
-static_assert(primLimit <= (size_t(1) << idBits), "numbers of a Prim net fit in idBits");
+static_assert(size_t(primLimit) <= (size_t(1) << idBits), "numbers of a Prim net fit in idBits");
 
 // The points not yet in the tree are kept packed at the front of the arrays
 // (the one joined is replaced by the last). Each carries a key: its distance
 // to the tree above its number, so the nearest point (the lowest numbered
 // among equals) is the least key, kept by a running minimum with no load
-// that waits on the last comparison.
-std::vector<TreeEdge> primTree(const std::vector<Pt>& points) {
-    const int n = int(points.size());
-    std::vector<int64_t> x(n), y(n), key(n, std::numeric_limits<int64_t>::max());
-    std::vector<int> id(n), parent(n, 0);
+// that waits on the last comparison. Without edges to write, ties need no
+// order and the numbers are not kept.
+template <bool writeEdges>
+int64_t prim(int n, const Pt* points, TreeEdge* edges) {
+    TARVO_ASSERT(n >= 1 && n <= primLimit);
+    int64_t x[primLimit], y[primLimit], key[primLimit];
+    int id[primLimit], parent[primLimit];
     for (int i = 0; i < n; ++i) {
         x[i] = points[i].x;
         y[i] = points[i].y;
+        key[i] = std::numeric_limits<int64_t>::max();
         id[i] = i;
+        parent[i] = 0;
     }
-    std::vector<TreeEdge> edges;
-    edges.reserve(n - 1);
-    int64_t curX = x[0], curY = y[0];
+    int64_t total = 0, curX = x[0], curY = y[0];
     int current = 0;
     for (int left = n - 1; left > 0; --left) {
         // Slot 0 held the point just joined: move the last one there.
         x[0] = x[left];
         y[0] = y[left];
         key[0] = key[left];
-        parent[0] = parent[left];
-        id[0] = id[left];
+        if constexpr (writeEdges) {
+            parent[0] = parent[left];
+            id[0] = id[left];
+        }
         int best = 0;
         int64_t bestKey = std::numeric_limits<int64_t>::max();
         for (int k = 0; k < left; ++k) {
             const int64_t d = std::abs(x[k] - curX) + std::abs(y[k] - curY);
-            const int64_t through = d << idBits | id[k];
+            const int64_t through = writeEdges ? d << idBits | id[k] : d << idBits;
             const bool closer = through < key[k];
             key[k] = closer ? through : key[k];
-            parent[k] = closer ? current : parent[k];
+            if constexpr (writeEdges) parent[k] = closer ? current : parent[k];
             const bool least = key[k] < bestKey;
             bestKey = least ? key[k] : bestKey;
             best = least ? k : best;
         }
-        edges.push_back(TreeEdge{id[best], parent[best]});
-        current = id[best];
+        total += bestKey >> idBits;
         curX = x[best];
         curY = y[best];
         std::swap(x[best], x[0]);
         std::swap(y[best], y[0]);
         std::swap(key[best], key[0]);
-        std::swap(parent[best], parent[0]);
-        std::swap(id[best], id[0]);
+        if constexpr (writeEdges) {
+            edges[n - 1 - left] = TreeEdge{id[best], parent[best]};
+            current = id[best];
+            std::swap(parent[best], parent[0]);
+            std::swap(id[best], id[0]);
+        }
     }
-    return edges;
+    return total;
 }
+
+}  // namespace
+
+int64_t spanningTreeLength(int n, const Pt* points) { return prim<false>(n, points, nullptr); }
+
+namespace {
 
 struct Candidate {
     int64_t length;
@@ -148,7 +162,10 @@ std::vector<TreeEdge> sweepTree(const std::vector<Pt>& points) {
 
 std::vector<TreeEdge> rectilinearSpanningTree(const std::vector<Pt>& points) {
     if (points.size() < 2) return {};
-    return points.size() <= primLimit ? primTree(points) : sweepTree(points);
+    if (points.size() > size_t(primLimit)) return sweepTree(points);
+    std::vector<TreeEdge> edges(points.size() - 1);
+    prim<true>(int(points.size()), points.data(), edges.data());
+    return edges;
 }
 
 }  // namespace steiner

@@ -157,9 +157,9 @@ TEST(SteinerTree, NetsOfUpToNinePointsAreShortest) {
     }
 }
 
-// Nets a few points beyond the tables are split into two exact trees: never
-// shorter than the optimum (which would mean a malformed tree), and close to
-// it on average.
+// Nets a few points beyond the tables are built from exact trees of nine of
+// their points: never shorter than the optimum (which would mean a malformed
+// tree), and close to it on average.
 TEST(SteinerTree, NetsOfTenAndElevenPointsAreNearlyShortest) {
     std::mt19937 rng(23);
     long found = 0, optimum = 0;
