@@ -9,7 +9,9 @@
 #include <sstream>
 
 #include "Tarvo.h"
+#include "grid/grid_memory.h"
 #include "io/bookshelf_reader.h"
+#include "io/placement_check.h"
 
 namespace {
 
@@ -17,22 +19,42 @@ typedef void (Tarvo::*Reader)(const std::string&);
 
 struct FileKind {
     const char* substring;
-    Reader reader;  // null: listed but never opened
+    const char* what;  // for messages
+    Reader reader;     // null: listed but never opened
     bool needsNodes;
 };
 
 // Tried in this order; the first substring a name contains decides.
 const FileKind fileKinds[] = {
-    {".nodes", &Tarvo::parseInputNodes, false}, {".nets", &Tarvo::parseInputNets, false},
-    {".wts", nullptr, false},                   {".pl", &Tarvo::parseInputPL, true},
-    {".scl", &Tarvo::parseInputSCL, false},     {".shapes", &Tarvo::parseInputShapes, true},
-    {".route", &Tarvo::parseInputRoute, true},
+    {".nodes", "nodes", &Tarvo::parseInputNodes, false},
+    {".nets", "nets", &Tarvo::parseInputNets, false},
+    {".wts", "weights", nullptr, false},
+    {".pl", "placement", &Tarvo::parseInputPL, true},
+    {".scl", "rows", &Tarvo::parseInputSCL, false},
+    {".shapes", "shapes", &Tarvo::parseInputShapes, true},
+    {".route", "routing-resources", &Tarvo::parseInputRoute, true},
 };
+const size_t numFileKinds = sizeof(fileKinds) / sizeof(fileKinds[0]);
 
 const FileKind* kindOf(const std::string& name) {
     for (const FileKind& kind : fileKinds)
         if (name.find(kind.substring) != std::string::npos) return &kind;
     return nullptr;
+}
+
+// A design has one file of each kind: a second nets file would route every
+// net twice, a second nodes or routing-resources file would replace or
+// double what the first defined.
+void rejectSecondOfKind(const BookshelfReader& aux, const FileKind& kind, const std::string& name,
+                        std::string& listed) {
+    if (listed.empty()) {
+        listed = name;
+        return;
+    }
+    const std::string what = name == listed ? quoted(name) + " is listed twice"
+                                            : quoted(name) + " is a second " + kind.what +
+                                                  " file after " + quoted(listed);
+    aux.failAtLine(aux.tokenLine(), what + ": a design has one " + kind.what + " file");
 }
 
 // The extent of the placed design in die units: its rows and the rectangles
@@ -71,11 +93,13 @@ uint64_t gcellsMeeting(double lo, double hi, LenType origin, LenType size, IdTyp
     return uint64_t(std::min(double(count) - 1.0, last) - first) + 1;
 }
 
-// The number of the first line of `file' that starts with `keyword' (0 when none).
-unsigned lineStarting(const std::string& file, const std::string& keyword) {
+// The number of the first line of `file' after `skipped' lines that starts
+// with the word `keyword' (0 when none). Only an error message needs it.
+unsigned lineStarting(const std::string& file, const std::string& keyword, unsigned skipped = 0) {
     std::ifstream in(file);
     std::string text;
     for (unsigned line = 1; std::getline(in, text); ++line) {
+        if (line <= skipped) continue;
         std::istringstream words(text);
         std::string first;
         if (words >> first && first == keyword) return line;
@@ -83,10 +107,10 @@ unsigned lineStarting(const std::string& file, const std::string& keyword) {
     return 0;
 }
 
-// The grid is laid over the die; a grid mostly beyond it is a mistake in the
-// routing-resources file, and its per-gcell and per-unit records could take
-// more memory than any machine has. Refused before anything is allocated.
-void checkGridCoversDie(const Tarvo& router, const std::string& routeFile) {
+// A grid larger than the placed design is legal (blockage studies lay a
+// design's few objects on a larger grid), but a grid mostly beyond the rows
+// and nodes is often a mistake in the routing-resources file: one line says so.
+void warnIfGridBeyondDie(const Tarvo& router) {
     const DieBox die = dieOf(router);
     if (die.empty()) return;
     const uint64_t inside =
@@ -94,12 +118,23 @@ void checkGridCoversDie(const Tarvo& router, const std::string& routeFile) {
         gcellsMeeting(die.loY, die.hiY, router.minY, router.tileHeight, router.yTiles);
     const uint64_t total = uint64_t(router.xTiles) * router.yTiles;
     if (2 * inside >= total) return;
+    std::cout << "Warning: the grid of " << router.xTiles << " x " << router.yTiles << " gcells of "
+              << router.tileWidth << " x " << router.tileHeight
+              << " units lies mostly outside the die, (" << die.loX << ", " << die.loY << ") to ("
+              << die.hiX << ", " << die.hiY << ") by its rows and nodes: only " << inside
+              << " of its " << total << " gcells meet the die" << std::endl;
+}
+
+// A grid whose records need more memory than the machine has is refused
+// before any of them is allocated, naming its line.
+void checkGridMemory(const Tarvo& router, const std::string& routeFile) {
+    const uint64_t needed = gridMemoryBytes(router), machine = physicalMemoryBytes();
+    if (needed <= machine) return;
     std::ostringstream what;
-    what << "the grid of " << router.xTiles << " x " << router.yTiles << " gcells of "
-         << router.tileWidth << " x " << router.tileHeight
-         << " units lies mostly outside the die, (" << die.loX << ", " << die.loY << ") to (" << die.hiX << ", " << die.hiY
-         << ") by its rows and nodes: only " << inside << " of its " << total
-         << " gcells meet the die";
+    what << "the grid of " << router.xTiles << " x " << router.yTiles << " gcells on "
+         << router.numLayers << (router.numLayers == 1 ? " layer" : " layers") << " needs at least "
+         << gibibytes(needed) << " of memory, more than the " << gibibytes(machine)
+         << " this machine has";
     inputErrorAtLine(routeFile, lineStarting(routeFile, "Grid"), what.str());
 }
 
@@ -115,6 +150,7 @@ void Tarvo::parseInput(const std::string& auxFilename) {
         in.expect(in.nextToken(), "RowBasedPlacement");
         in.nextToken();
 
+        std::string listed[numFileKinds];  // the name listed for each kind
         for (std::string_view token = in.nextToken(); !token.empty(); token = in.nextToken()) {
             const std::string name(token);
             const unsigned line = in.tokenLine();
@@ -123,6 +159,7 @@ void Tarvo::parseInput(const std::string& auxFilename) {
                 std::cout << "unknown file type " << name << std::endl;
                 in.failAtLine(line, "cannot tell what " + quoted(name) + " holds from its name");
             }
+            rejectSecondOfKind(in, *kind, name, listed[kind - fileKinds]);
             if (!kind->reader) continue;
             if (kind->needsNodes && !nodesRead)
                 in.failAtLine(line, quoted(name) + " is listed before the nodes file");
@@ -140,9 +177,12 @@ void Tarvo::parseInput(const std::string& auxFilename) {
     if (routeFile.empty()) inputError(auxFilename, "no routing-resources file (.route) is listed");
     if (!netsFile.empty()) checkPinNodes(netsFile);
     checkBlockageShapes(routeFile);
-    checkGridCoversDie(*this, routeFile);
+    checkGridMemory(*this, routeFile);
+    warnIfGridBeyondDie(*this);
 }
 
+// Every pin is on a node, and a movable node stands with its pins on the
+// routing grid; the solution file's line of an off-grid node is named.
 // Each pin's slot is fetched a few pins ahead of its look-up, so that the
 // cache misses of the look-ups overlap instead of following one another.
 void Tarvo::checkPinNodes(const std::string& netsFile) const {
@@ -159,9 +199,16 @@ void Tarvo::checkPinNodes(const std::string& netsFile) const {
     for (const Net& net : nets) {
         for (const Pin& pin : net.pins) {
             fetchAhead();
-            if (findNode(pin.nodeName) == noId)
+            const IdType id = findNode(pin.nodeName);
+            if (id == noId)
                 inputError(netsFile, "net " + quoted(net.name) + " has a pin on " + quoted(pin.nodeName) +
                                          ", which is not a node of the nodes file");
+            const Node& node = nodes[id];
+            if (node.type != MOVEABLE) continue;
+            const DiePoint at = pinPosition(node.shapes[0], pin);
+            if (!onRoutingGrid(*this, at))
+                inputErrorAtLine(params.PLSolFile, lineStarting(params.PLSolFile, node.name, 1),
+                                 offGridPinFault(*this, node, node.shapes[0], at));
         }
     }
 }

@@ -77,6 +77,7 @@ bool BookshelfReader::refill() {
         return false;
     }
     end += n;
+    bytesRead += n;
     return true;
 }
 
@@ -216,8 +217,10 @@ char BookshelfReader::readLetter(const char* what) {
     return buf[pos++];
 }
 
-size_t BookshelfReader::reserveBound(uint64_t count) const {
-    return static_cast<size_t>(std::min(count, fileSize));
+size_t BookshelfReader::reserveBound(uint64_t count, size_t minRecordBytes) const {
+    const uint64_t consumed = bytesRead - (end - pos);
+    const uint64_t left = fileSize > consumed ? fileSize - consumed : 0;
+    return static_cast<size_t>(std::min(count, left / minRecordBytes + 1));
 }
 
 bool BookshelfReader::onlyCommentsRemain() {

@@ -57,9 +57,10 @@ public:
     // The next non-blank character.
     char readLetter(const char* what);
 
-    // A reservation that a corrupt count cannot blow up: no file holds more
-    // records than bytes.
-    size_t reserveBound(uint64_t count) const;
+    // A reservation that a lying count cannot blow up: `count', but no more
+    // records than the rest of the file can hold at `minRecordBytes' each.
+    // Records beyond it (from a file whose size is unknown) grow the vector.
+    size_t reserveBound(uint64_t count, size_t minRecordBytes) const;
 
     bool atEnd() { return peek() == EOF; }
     // True when nothing but white space and '#' lines is left.
@@ -85,6 +86,7 @@ private:
     size_t pos = 0, end = 0;
     bool atFileEnd = false;
     uint64_t fileSize = 0;
+    uint64_t bytesRead = 0;
     unsigned line = 1;
     unsigned lastTokenLine = 1;
 };

@@ -10,6 +10,10 @@
 
 namespace {
 
+// The shortest texts of a record ("a 1 1" and its line end; "s 0 0 1 1"),
+// which bound what a file can hold.
+const size_t nodeLineBytes = 6, shapeLineBytes = 10;
+
 NodeType nodeTypeOf(std::string_view restOfLine) {
     if (restOfLine.find("terminal_NI") != std::string_view::npos) return TERMINAL_NI;
     if (restOfLine.find("terminal") != std::string_view::npos) return TERMINAL;
@@ -86,8 +90,8 @@ void Tarvo::parseInputNodes(const std::string& filename) {
         in.keyword("NumTerminals");
         numTerminals = in.readUnsigned("the terminal count");
         const unsigned terminalsLine = in.tokenLine();
-        reserveRecords(nodes, nodes.size() + in.reserveBound(numNodes));
-        lines.reserve(in.reserveBound(numNodes));
+        reserveRecords(nodes, nodes.size() + in.reserveBound(numNodes, nodeLineBytes));
+        lines.reserve(in.reserveBound(numNodes, nodeLineBytes));
 
         for (uint32_t i = 0; i < numNodes; ++i) {
             const std::string_view name = in.nextToken();
@@ -136,7 +140,7 @@ void Tarvo::parseInputShapes(const std::string& filename) {
             Node& node = nodes[checkedNode(in, findNode(name), name, true)];
             in.skipSeparator();
             const uint32_t numShapes = in.readUnsigned("the shape count");
-            node.shapes.reserve(node.shapes.size() + in.reserveBound(numShapes));
+            node.shapes.reserve(node.shapes.size() + in.reserveBound(numShapes, shapeLineBytes));
             for (uint32_t k = 0; k < numShapes; ++k) {
                 in.requireToken("a shape name");
                 Shape shape;

@@ -12,6 +12,7 @@
 #include "Tarvo.h"
 #include "core/fatal_error.h"
 #include "io/bookshelf_reader.h"
+#include "io/placement_check.h"
 
 namespace {
 
@@ -20,11 +21,19 @@ struct NodeMove {
     double x, y;
 };
 
-// Whether a lower-left corner lies on the routing grid.
-bool onGrid(const Tarvo& router, double x, double y) {
-    const double right = double(router.minX) + double(router.xTiles) * router.tileWidth;
-    const double top = double(router.minY) + double(router.yTiles) * router.tileHeight;
-    return x >= router.minX && x < right && y >= router.minY && y < top;
+// Fails unless every pin of the movable node `id', moved to `outline', lies
+// on the routing grid.
+void checkPinsOnGrid(const Tarvo& router, BookshelfReader& in, IdType id, const Shape& outline) {
+    TARVO_ASSERT(router.nodeIdToNetIdx.size() == router.nodes.size());
+    for (IdType netId : router.nodeIdToNetIdx[id]) {
+        const std::vector<Pin>& pins = router.nets[netId].pins;
+        for (IdType k = 0; k < pins.size(); ++k) {
+            if (router.pinNode(netId, k) != id) continue;
+            const DiePoint at = pinPosition(outline, pins[k]);
+            if (!onRoutingGrid(router, at))
+                in.fail(offGridPinFault(router, router.nodes[id], outline, at));
+        }
+    }
 }
 
 // Reads the whole file and checks it before any node moves: one line per
@@ -62,8 +71,10 @@ std::vector<NodeMove> readMoves(Tarvo& router, const std::string& filename) {
         // where they stand; they cannot follow a move.
         if (node.type != MOVEABLE)
             in.fail("fixed node " + quoted(name) + " cannot move");
-        if (!onGrid(router, x, y))
-            in.fail("node " + quoted(name) + " is moved off the routing grid");
+        Shape outline = node.shapes[0];
+        outline.lowerLeftX = x;
+        outline.lowerLeftY = y;
+        checkPinsOnGrid(router, in, id, outline);
         moves.push_back({id, x, y});
     }
     return moves;

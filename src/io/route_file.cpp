@@ -11,12 +11,13 @@ namespace {
 
 const uint64_t maxCoordType = 0xFFFF;  // gcell indices are 16-bit
 const uint64_t maxTracks = 0xFFFF;     // capacities are 16-bit
+const size_t valueBytes = 2;           // a one-digit value and a blank
 
 void readPerLayer(BookshelfReader& in, const char* keyword, IdType numLayers,
                   std::vector<CapType>& values, const char* what) {
     in.keyword(keyword);
     values.clear();
-    values.reserve(in.reserveBound(numLayers));
+    values.reserve(in.reserveBound(numLayers, valueBytes));
     for (IdType z = 0; z < numLayers; ++z) values.push_back(in.readUnsigned16(what));
 }
 
@@ -116,7 +117,8 @@ void Tarvo::parseInputRoute(const std::string& filename) {
             if (name.empty()) in.failShort(b, numBlockageNodes, "blockage nodes");
             Node& node = nodes[requireNode(*this, in, name)];
             const uint32_t numBlocked = in.readUnsigned("the count of blocked layers");
-            node.blockedLayers.reserve(node.blockedLayers.size() + in.reserveBound(numBlocked));
+            node.blockedLayers.reserve(node.blockedLayers.size() +
+                                       in.reserveBound(numBlocked, valueBytes));
             for (uint32_t c = 0; c < numBlocked; ++c)
                 node.blockedLayers.push_back(readLayer(in, numLayers, "the blocked layer") - 1);
         }

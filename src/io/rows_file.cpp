@@ -4,13 +4,21 @@
 #include "Tarvo.h"
 #include "io/bookshelf_reader.h"
 
+namespace {
+
+// A row block, its nine keywords with their separators and values, takes
+// well over a hundred bytes; that bounds the rows a file can hold.
+const size_t rowBlockBytes = 100;
+
+}  // namespace
+
 void Tarvo::parseInputSCL(const std::string& filename) {
     BookshelfReader in(filename);
     in.skipLine();
     in.skipCommentAndEmptyLines();
     in.keyword("NumRows");
     const uint32_t numRows = in.readUnsigned("the row count");
-    rows.reserve(rows.size() + in.reserveBound(numRows));
+    rows.reserve(rows.size() + in.reserveBound(numRows, rowBlockBytes));
     if (numRows == 0) return;  // the rest of the file is not read
     in.skipLinesUntilLetter();
 

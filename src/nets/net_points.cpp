@@ -4,11 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <string_view>
 #include <map>
+#include <string_view>
 
 #include "Tarvo.h"
 #include "core/fatal_error.h"
+#include "nets/pin_position.h"
 
 namespace {
 
@@ -55,13 +56,10 @@ IdType Tarvo::pinNode(IdType netId, IdType pinId) const {
 Tarvo::PinLoc Tarvo::getPinLoc(IdType netId, IdType pinId) const {
     const Pin& pin = nets[netId].pins[pinId];
     const Node& node = nodes[pinNode(netId, pinId)];
-    const Shape& outline = node.shapes[0];
-    // Centre plus offset, rounded half up to a whole database unit.
-    const double pinX = std::floor(((outline.width * 0.5 + outline.lowerLeftX) + pin.offsetX) + 0.5);
-    const double pinY = std::floor(((outline.height * 0.5 + outline.lowerLeftY) + pin.offsetY) + 0.5);
+    const DiePoint at = pinPosition(node.shapes[0], pin);
     PinLoc loc;
-    loc.x = clampToGrid(pinX, minX, static_cast<uint64_t>(xTiles) * tileWidth);
-    loc.y = clampToGrid(pinY, minY, static_cast<uint64_t>(yTiles) * tileHeight);
+    loc.x = clampToGrid(at.x, minX, static_cast<uint64_t>(xTiles) * tileWidth);
+    loc.y = clampToGrid(at.y, minY, static_cast<uint64_t>(yTiles) * tileHeight);
     loc.z = node.pinLayer;
     return loc;
 }

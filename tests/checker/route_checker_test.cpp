@@ -186,6 +186,37 @@ TEST_F(BrokenRouteFile, EachFaultNamedWithItsLineAndNet) {
     }
 }
 
+// A design with two nets of one name cannot be checked: two blocks of that
+// name would both look valid. The checker refuses it as the router does,
+// and a route file with a second block for one net either way.
+TEST(RouteCheckerProgram, DesignWithARepeatedNetNameIsRefused) {
+    inputtest::TempDir dir;
+    for (const char* file : {"tiny.aux", "tiny.nodes", "tiny.nets", "tiny.pl", "tiny.scl",
+                             "tiny.shapes", "tiny.route"})
+        dir.write(file, inputtest::readText(examplePath(std::string("tiny/") + file)));
+    const TarvoRun run =
+        runTarvo({dir.file("tiny.aux"), "-plSol", dir.file("tiny.pl"), "-o", dir.file("good")});
+    ASSERT_EQ(run.status, 0) << run.out;
+    RouteBlocks twice(inputtest::readText(dir.file("good")));
+    twice.nets.push_back(twice.nets[0]);
+    dir.write("twice", twice.text());
+    std::string out;
+    EXPECT_EQ(
+        runChecker({dir.file("tiny.aux"), "-plSol", dir.file("tiny.pl"), dir.file("twice")}, out),
+        1);
+    EXPECT_NE(out.find("net n0: the net appears twice (first at line 1)"), std::string::npos)
+        << out;
+
+    std::string nets = inputtest::readText(dir.file("tiny.nets"));
+    nets.replace(nets.find("NetDegree : 2   n1\n"), 19, "NetDegree : 2   n0\n");
+    dir.write("tiny.nets", nets);
+    EXPECT_EQ(
+        runChecker({dir.file("tiny.aux"), "-plSol", dir.file("tiny.pl"), dir.file("good")}, out),
+        1);
+    EXPECT_EQ(out, "Error in `" + dir.file("tiny.nets") +
+                       "', line 11: net `n0' is already defined on line 7\n");
+}
+
 TEST(RouteCheckerProgram, ExitStatusAndVerdict) {
     inputtest::TempDir dir;
     const TarvoRun run = runTarvo({tinyAux, "-plSol", tinyPl, "-o", dir.file("good")});

@@ -42,6 +42,8 @@ const BrokenInput brokenInputs[] = {
      "Could not open `$DIR/missing.nets' for reading."},
     {"AuxPlacementBeforeNodes", {{"small.aux", "small.nodes small.nets small.wts small.pl", "small.pl small.nodes"}},
      "`small.pl' is listed before the nodes file"},
+    {"AuxFileListedTwice", {{"small.aux", "small.nets", "small.nets small.nets"}},
+     "small.aux', line 1: `small.nets' is listed twice: a design has one nets file"},
     {"AuxNoRoutingResources", {{"small.aux", " small.route", ""}},
      "small.aux': no routing-resources file (.route) is listed"},
 
@@ -74,6 +76,9 @@ const BrokenInput brokenInputs[] = {
      "Parsing error. Expected `NetDegree' but got `NetDegre' instead\n  in `$DIR/small.nets', line 11"},
     {"NetsWrongPinsKeyword", {{"small.nets", "NumPins", "NumPin"}},
      "Parsing error. Expected `NumPins' but got `NumPin' instead"},
+    // Both would be routed and written under one name.
+    {"NetsNameRepeated", {{"small.nets", "NetDegree : 3   n3", "NetDegree : 3   n1"}},
+     "small.nets', line 16: net `n1' is already defined on line 7"},
     {"NetsPinCountDisagrees", {{"small.nets", "NumPins : 9", "NumPins : 10"}},
      "small.nets', line 5: NumPins is 10 but the nets have 9 pins"},
     {"NetsFileEndsEarly", {{"small.nets", "NumNets : 4", "NumNets : 5"}},

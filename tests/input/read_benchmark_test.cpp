@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "input_fixture.h"
+#include "io/bookshelf_reader.h"
 #include "run_tarvo.h"
 
 using namespace inputtest;
@@ -66,7 +67,7 @@ TEST_F(ReadSmall, NonRectangularNodeKeepsItsOutlineFirst) {
     EXPECT_EQ(node("blk").shapes.size(), 1u);
 }
 
-TEST_F(ReadSmall, NetsKeepPinsOffsetsAndTheFirstNameWins) {
+TEST_F(ReadSmall, NetsKeepPinsOffsetsAndTheirOrder) {
     ASSERT_EQ(router.nets.size(), 4u);
     const Net& n1 = router.nets[0];
     EXPECT_EQ(n1.name, "n1");
@@ -79,12 +80,12 @@ TEST_F(ReadSmall, NetsKeepPinsOffsetsAndTheFirstNameWins) {
     EXPECT_EQ(n1.pins[2].type, 'B');
     EXPECT_DOUBLE_EQ(n1.pins[2].offsetY, -1.0);
     EXPECT_EQ(router.nets[2].pins.size(), 1u);  // a net of degree 1 is kept
-    EXPECT_EQ(router.nets[3].name, "n1");
+    EXPECT_EQ(router.nets[3].name, "n3");
     EXPECT_DOUBLE_EQ(router.nets[3].pins[2].offsetX, -3.0);
 
-    EXPECT_EQ(router.netNameToIdx.at("n1"), 0u);  // not 3
-    EXPECT_EQ(router.netNameToIdx.size(), 3u);
-    EXPECT_EQ(router.netNames, (std::vector<std::string>{"n1", "n2", "single", "n1"}));
+    EXPECT_EQ(router.netNameToIdx.at("n3"), 3u);
+    EXPECT_EQ(router.netNameToIdx.size(), 4u);
+    EXPECT_EQ(router.netNames, (std::vector<std::string>{"n1", "n2", "single", "n3"}));
     EXPECT_EQ(router.netIds, (std::vector<uint32_t>{0, 1, 2, 3}));
     EXPECT_EQ(router.numSegments, (std::vector<uint32_t>(4, 0)));
     EXPECT_EQ(router.numVias, (std::vector<uint32_t>(4, 0)));
@@ -226,6 +227,24 @@ TEST(ReadNodes, LongNamesAndMissingFinalLineEnd) {
     EXPECT_EQ(router.findNode(longName), 0u);
     EXPECT_EQ(router.findNode("short"), 1u);
     EXPECT_EQ(router.findNode("shor"), noId);
+}
+
+// A reservation by a header count is bounded by the records the rest of
+// the file could hold, so that a lying count in a large file costs memory in
+// proportion to the file, not to the count.
+TEST(ReadNodes, ReservationIsBoundedByWhatTheRestOfTheFileCanHold) {
+    TempDir dir;
+    const size_t padding = 1 << 20;
+    dir.write("lying.nodes", "UCLA nodes 1.0\nNumNodes : 4000000000\n" + std::string(padding, ' '));
+    BookshelfReader in(dir.file("lying.nodes"), false);
+    in.skipLine();
+    in.keyword("NumNodes");
+    const uint32_t count = in.readUnsigned("the node count");
+    ASSERT_EQ(count, 4000000000u);
+    EXPECT_LE(in.reserveBound(count, 6), padding / 6 + 2);
+    EXPECT_GE(in.reserveBound(count, 6), padding / 6);
+    EXPECT_EQ(in.reserveBound(count, padding * 2), 1u);  // room for one record at least
+    EXPECT_EQ(in.reserveBound(15, 6), 15u);              // a true count is kept
 }
 
 // The real designs: parsing only (the counts are those of each design's

@@ -1,15 +1,19 @@
 // Variants of the bundled example run end to end: option values and files
 // that are refused before any work (a row for every reader, with outputs
-// requested that must not appear), a grid far beyond the die, a run out of
-// memory, designs with one metal layer in every grid mode, and a greedy pass
-// that stops once an iteration changes nothing.
+// requested that must not appear), files listed twice, placements off the
+// grid, lying counts, grids beyond the die or beyond the machine, a run out
+// of memory, designs with one metal layer in every grid mode, and a greedy
+// pass that stops once an iteration changes nothing.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "grid/grid_memory.h"
 #include "tiny_copy.h"
 
 using inputtest::Edit;
@@ -100,7 +104,35 @@ const Rejected rejectedRuns[] = {
     {"NodesFileListedTwice",
      {},
      {{"tiny.aux", "tiny.nodes", "tiny.nodes tiny.nodes"}},
-     "Error in `tiny.nodes', line 7: node `c0' is already defined by an earlier nodes file"},
+     "Error in `tiny.aux', line 1: `tiny.nodes' is listed twice: a design has one nodes file"},
+    {"NetDefinedTwice",
+     {},
+     {{"tiny.nets", "NetDegree : 2   n1\n", "NetDegree : 2   n0\n"}},
+     "Error in `tiny.nets', line 11: net `n0' is already defined on line 7"},
+    {"SecondRoutingResourcesFile",
+     {},
+     {{"tiny.aux", "tiny.route", "tiny.route other.route"}},
+     "Error in `tiny.aux', line 1: `other.route' is a second routing-resources file after "
+     "`tiny.route': a design has one routing-resources file",
+     {{"other.route", "never read\n"}}},
+    // c0 (20 x 50) has pins 10 and 20 units off its centre; c11 (40 x 50)
+    // has one 5 units below it, which lies on the grid's top edge when c11
+    // stands at y = 480.
+    {"MovableNodeBeyondTheDie",
+     {},
+     {{"solution.pl", "c0 20 50 : N", "c0 5000 5000 : N"}},
+     "Error in `solution.pl', line 4: movable node `c0' at (5000, 5000) has a pin at (5010, 5040), "
+     "off the routing grid (0, 0) to (600, 500)"},
+    {"MovableNodeBelowTheDie",
+     {},
+     {{"solution.pl", "c0 20 50 : N", "c0 -50 -50 : N"}},
+     "Error in `solution.pl', line 4: movable node `c0' at (-50, -50) has a pin at (-40, -10), "
+     "off the routing grid (0, 0) to (600, 500)"},
+    {"MovablePinOneUnitAboveTheGrid",
+     {},
+     {{"solution.pl", "c11 270 450 : N", "c11 270 481 : N"}},
+     "Error in `solution.pl', line 15: movable node `c11' at (270, 481) has a pin at (296, 501), "
+     "off the routing grid (0, 0) to (600, 500)"},
     {"NodePlacedTwice",
      {},
      {{"tiny.pl", "c3 110 150 : S", "c1 110 150 : S"}},
@@ -117,20 +149,6 @@ const Rejected rejectedRuns[] = {
      {},
      {{"tiny.nets", "NumPins : 29", "NumPins : 28"}},
      "Error in `tiny.nets', line 5: NumPins is 28 but the nets have 29 pins"},
-    {"GridFarBeyondDie",
-     {},
-     oneLayer + std::vector<Edit>{{"tiny.route", "Grid : 6 5 1", "Grid : 30000 30000 1"}},
-     "Error in `tiny.route', line 5: the grid of 30000 x 30000 gcells of 100 x 100 units lies "
-     "mostly "
-     "outside the die, (0, 0) to (600, 500) by its rows and nodes: only 30 of its 900000000 gcells "
-     "meet the die"},
-    {"GridMostlyBeyondDie",
-     {},
-     {{"tiny.route", "Grid : 6 5 3", "Grid : 11 10 3"}},
-     "Error in `tiny.route', line 5: the grid of 11 x 10 gcells of 100 x 100 units lies mostly "
-     "outside the die, (0, 0) to (600, 500) by its rows and nodes: only 30 of its 110 gcells meet "
-     "the die"},
-
     // One row per reader, each with the outputs requested (the tests of each
     // reader hold its other faults).
     {"AuxUnknownFileKind",
@@ -237,18 +255,18 @@ TEST(TinyVariants, LargeButSaneValuesRoute) {
     }
 }
 
-// A grid that covers the die but needs more memory than the process may
-// have: the allocation that fails ends the run with a message, whatever
-// phase it is in.
+// A grid that covers the die and that the machine could hold, but that
+// needs more memory than the process may have: the allocation that fails
+// ends the run with a message, whatever phase it is in.
 TEST(TinyVariants, RunOutOfMemoryEndsWithStatusOne) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
 #endif
     TinyCopy tiny(oneLayer + std::vector<Edit>{
-                                 {"tiny.route", "Grid : 6 5 1", "Grid : 30000 30000 1"},
+                                 {"tiny.route", "Grid : 6 5 1", "Grid : 3000 3000 1"},
                                  {"tiny.route", "TileSize : 100 100", "TileSize : 1 1"},
-                                 {"tiny.pl", "io_out 590 250", "io_out 29990 29990"},
-                                 {"solution.pl", "io_out 590 250", "io_out 29990 29990"},
+                                 {"tiny.pl", "io_out 590 250", "io_out 2990 2990"},
+                                 {"solution.pl", "io_out 590 250", "io_out 2990 2990"},
                              });
     const TarvoRun run = tiny.run(outputs, "ulimit -v 200000");
     EXPECT_EQ(run.status, 1) << run.err;
@@ -257,6 +275,162 @@ TEST(TinyVariants, RunOutOfMemoryEndsWithStatusOne) {
         << run.out;
     EXPECT_EQ(run.err, "");
     for (const char* name : outputFiles) EXPECT_FALSE(tiny.exists(name)) << name;
+}
+
+// Every kind of file listed a second time, by the same name or another, is
+// refused at its place in the .aux file before any file is read twice.
+TEST(TinyVariants, EveryKindListedTwiceIsRefused) {
+    const struct {
+        const char* file;
+        const char* kind;
+    } kinds[] = {{"tiny.nodes", "nodes"},
+                 {"tiny.nets", "nets"},
+                 {"tiny.wts", "weights"},
+                 {"tiny.pl", "placement"},
+                 {"tiny.scl", "rows"},
+                 {"tiny.shapes", "shapes"},
+                 {"tiny.route", "routing-resources"}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.file);
+        const std::string other = std::string("more") + (std::strchr(k.file, '.'));
+        for (const std::string& second : {std::string(k.file), other}) {
+            TinyCopy tiny({{"tiny.aux", "tiny.route", "tiny.route " + second}});
+            tiny.write(other, inputtest::readText(tiny.file(k.file)));
+            const TarvoRun run = tiny.run(outputs);
+            EXPECT_EQ(run.status, 1);
+            const std::string fault = second == k.file ? "`" + second + "' is listed twice"
+                                                       : "`" + second + "' is a second " + k.kind +
+                                                             " file after `" + k.file + "'";
+            EXPECT_TRUE(run.hasLine("Error in `tiny.aux', line 1: " + fault +
+                                    ": a design has one " + k.kind + " file"))
+                << run.out;
+            EXPECT_FALSE(run.hasLine("Finished parsing `tiny.aux"));
+            for (const char* name : outputFiles) EXPECT_FALSE(tiny.exists(name)) << name;
+        }
+    }
+}
+
+// Fixed nodes stand where the placement puts them, on the grid or not (their
+// pins are taken to the border gcells), and a movable node's pin may lie on
+// the grid's edge.
+TEST(TinyVariants, FixedNodesOffTheGridAndPinsOnItsEdgeRoute) {
+    TinyCopy tiny({{"solution.pl", "io_in 0 240", "io_in -100 240"},
+                   {"solution.pl", "io_out 590 250", "io_out 5000 250"},
+                   {"solution.pl", "blk0 220 160", "blk0 5000 5000"},
+                   {"solution.pl", "c11 270 450", "c11 270 480"}});
+    const TarvoRun run = tiny.run(std::vector<std::string>{"-o", "out.route"} + fewRipUps);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(run.hasLine("final nets routed 12 (100%)")) << run.out;
+    const TarvoRun check =
+        runTarvoCheck({"tiny.aux", "-plSol", "solution.pl", "out.route"}, tiny.path());
+    EXPECT_EQ(check.status, 0) << check.out;
+}
+
+// A grid larger than the placed design routes, with one line of warning
+// when most of its gcells lie beyond the rows and nodes.
+TEST(TinyVariants, GridMostlyBeyondTheDieRoutesWithAWarning) {
+    TinyCopy tiny({{"tiny.route", "Grid : 6 5 3", "Grid : 11 10 3"}});
+    const TarvoRun run = tiny.run(std::vector<std::string>{"-o", "out.route"} + fewRipUps);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_TRUE(
+        run.hasLine("Warning: the grid of 11 x 10 gcells of 100 x 100 units lies mostly outside "
+                    "the die, (0, 0) "
+                    "to (600, 500) by its rows and nodes: only 30 of its 110 gcells meet the die"))
+        << run.out;
+    EXPECT_TRUE(run.hasLine("final nets routed 12 (100%)")) << run.out;
+    const TarvoRun check =
+        runTarvoCheck({"tiny.aux", "-plSol", "solution.pl", "out.route"}, tiny.path());
+    EXPECT_EQ(check.status, 0) << check.out;
+
+    const TarvoRun fitting = TinyCopy().run(fewRipUps);
+    EXPECT_EQ(fitting.out.find("Warning"), std::string::npos);
+}
+
+// A grid whose records alone need more memory than the machine has is
+// refused before anything is allocated, with its line and both figures.
+TEST(TinyVariants, GridBeyondTheMachinesMemoryIsRefused) {
+    TarvoParams params;
+    params.twoD = params.twoPointFiveD = false;
+    params.threeD = true;
+    Tarvo grid(params, 0.0);
+    grid.xTiles = grid.yTiles = 20000;
+    grid.numLayers = 3;
+    grid.vertCaps = {0, 30, 0};
+    grid.horizCaps = {0, 0, 30};
+    const uint64_t needed = gridMemoryBytes(grid);
+    if (needed <= physicalMemoryBytes()) GTEST_SKIP() << "this machine could hold the grid";
+    TinyCopy tiny({{"tiny.route", "Grid : 6 5 3", "Grid : 20000 20000 3"}});
+    const TarvoRun run = tiny.run(std::vector<std::string>{"-threeD"} + outputs);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(
+        run.hasLine("Error in `tiny.route', line 5: the grid of 20000 x 20000 gcells on 3 layers "
+                    "needs at least " +
+                    gibibytes(needed) + " of memory, more than the " +
+                    gibibytes(physicalMemoryBytes()) + " this machine has"))
+        << run.out;
+    EXPECT_FALSE(run.hasLine("***Initializing the router***"));
+    for (const char* name : outputFiles) EXPECT_FALSE(tiny.exists(name)) << name;
+}
+
+// A header count far above the records, in a file padded with blank lines
+// to a few megabytes: the reservation is bounded by the records the file
+// can hold, so the run ends with the count's fault and not out of memory,
+// also under an address-space limit a reservation by bytes would break.
+TEST(TinyVariants, LyingCountInAPaddedFileIsAnInputError) {
+    const std::string padding(3 << 20, '\n');
+    const std::string huge = "4000000000";
+    const struct {
+        const char* file;
+        Edit count;
+        bool padAtEnd;  // else the padding follows the count's line
+        std::string fault;
+    } cases[] = {
+        {"tiny.nodes",
+         {"tiny.nodes", "NumNodes : 15", "NumNodes : " + huge},
+         true,
+         "the file ends after 15 of 4000000000 node lines"},
+        {"tiny.nets",
+         {"tiny.nets", "NumNets : 12", "NumNets : " + huge},
+         true,
+         "the file ends after 12 of 4000000000 nets"},
+        {"tiny.nets",
+         {"tiny.nets", "NetDegree : 2   n11", "NetDegree : " + huge + "   n11"},
+         true,
+         "the file ends where a pin's node name was expected"},
+        {"tiny.scl",
+         {"tiny.scl", "NumRows : 10", "NumRows : " + huge},
+         false,
+         "the file ends after 10 of 4000000000 rows"},
+        {"tiny.shapes",
+         {"tiny.shapes", "NumNonRectangularNodes : 0", "NumNonRectangularNodes : 1\nc0 : " + huge},
+         true,
+         "the file ends where a shape name was expected"},
+        {"tiny.route",
+         {"tiny.route", "blk0 2 2 3", "blk0 " + huge + " 2 3"},
+         true,
+         "the file ends where the blocked layer was expected"},
+    };
+#if defined(__SANITIZE_ADDRESS__)
+    const std::string limit = "";  // the sanitizer needs more address space
+#else
+    const std::string limit = "ulimit -v 150000";
+#endif
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count.to);
+        Edit count = c.count;
+        if (!c.padAtEnd) count.to += padding;
+        TinyCopy tiny({count});
+        if (c.padAtEnd) tiny.write(c.file, inputtest::readText(tiny.file(c.file)) + padding);
+        const std::string text = inputtest::readText(tiny.file(c.file));
+        const size_t lastLine = size_t(std::count(text.begin(), text.end(), '\n')) + 1;
+        const TarvoRun run = tiny.run(outputs, limit);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.hasLine("Error in `" + std::string(c.file) + "', line " +
+                                std::to_string(lastLine) + ": " + c.fault))
+            << run.out.substr(run.out.size() > 2000 ? run.out.size() - 2000 : 0);
+        EXPECT_FALSE(run.hasLine("***Initializing the router***"));
+        for (const char* name : outputFiles) EXPECT_FALSE(tiny.exists(name)) << name;
+    }
 }
 
 // One metal layer, with and without a blockage over several gcells, routes

@@ -203,8 +203,12 @@ const BrokenUpdate brokenUpdates[] = {
      "Error in `moved.pl', line 16: fixed node `blk0' cannot move"},
     {"OffTheGrid",
      {{"moved.pl", "c1 240 0", "c1 600 0"}},
-     "Error in `moved.pl', line 5: node `c1' is moved off the routing grid"},
-    {"NotAPlacement", {}, "Error in `moved.pl', line 4: no node of the nodes file is named `NumNodes'", 0,
+     "Error in `moved.pl', line 5: movable node `c1' at (600, 0) has a pin at (615, 40), off the "
+     "routing grid (0, 0) to (600, 500)"},
+    {"NotAPlacement",
+     {},
+     "Error in `moved.pl', line 4: no node of the nodes file is named `NumNodes'",
+     0,
      "tiny.nodes"},
 };
 
@@ -235,6 +239,51 @@ INSTANTIATE_TEST_SUITE_P(PlacementUpdate, BrokenUpdateFile, testing::ValuesIn(br
                          [](const testing::TestParamInfo<BrokenUpdate>& info) {
                              return std::string(info.param.name);
                          });
+
+// The update and the placement solution hold a movable node to one rule:
+// every pin on the routing grid, its edges included. The same position
+// gives the same verdict and message in either file.
+TEST(PlacementUpdate, OffGridNodesAreRefusedAsInThePlacementSolution) {
+    // c0 (20 x 50 at (x, y)) has pins at (x + 10, y + 40) and (x + 16, y + 20);
+    // c11 (40 x 50) at (x + 16, y + 13) and (x + 26, y + 20).
+    const struct {
+        Edit move;
+        bool accepted;
+    } cases[] = {
+        {{"", "c0 20 50 : N", "c0 5000 5000 : N"}, false},
+        {{"", "c0 20 50 : N", "c0 -50 -50 : N"}, false},
+        {{"", "c0 20 50 : N", "c0 -10 -20 : N"}, true},  // pins on the left and bottom edges
+        {{"", "c0 20 50 : N", "c0 -11 -20 : N"}, false},
+        {{"", "c0 20 50 : N", "c0 -10 -21 : N"}, false},
+        {{"", "c11 270 450 : N", "c11 270 480 : N"}, true},  // a pin on the top edge
+        {{"", "c11 270 450 : N", "c11 270 481 : N"}, false},
+        {{"", "c11 270 450 : N", "c11 574 450 : N"}, true},  // one on the right edge
+        {{"", "c11 270 450 : N", "c11 575 450 : N"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.move.to);
+        TinyCopy tiny;
+        Edit solution = c.move, update = c.move;
+        solution.file = "solution.pl";
+        update.file = "moved.pl";
+        writeMoved(tiny, {update});
+        inputtest::applyEdits(tiny, {solution});
+        const TarvoRun bySolution = tiny.run({"-maxRipIter", "1"});
+        const TarvoRun byUpdate =
+            runTarvo({"tiny.aux", "-plSol", "tiny.pl", "-UpdatePl", "moved.pl", "-maxRipIter", "1"},
+                     tiny.path());
+        EXPECT_EQ(bySolution.status, c.accepted ? 0 : 1) << bySolution.out;
+        EXPECT_EQ(byUpdate.status, c.accepted ? 0 : 1) << byUpdate.out;
+        if (c.accepted) continue;
+        const std::vector<std::string> faults =
+            linesStarting(bySolution, {"Error in `solution.pl'"});
+        ASSERT_EQ(faults.size(), 1u) << bySolution.out;
+        const std::string fault = faults[0].substr(std::string("Error in `solution.pl'").size());
+        EXPECT_TRUE(byUpdate.hasLine("Error in `moved.pl'" + fault)) << fault << "\n"
+                                                                     << byUpdate.out;
+        EXPECT_NE(fault.find("movable node"), std::string::npos);
+    }
+}
 
 TEST(PlacementUpdate, UnopenableFileEndsTheRun) {
     TinyCopy tiny;
