@@ -183,8 +183,9 @@ void Tarvo::parseInput(const std::string& auxFilename) {
 
 // Every pin is on a node, and a movable node stands with its pins on the
 // routing grid; the solution file's line of an off-grid node is named.
-// Each pin's slot is fetched a few pins ahead of its look-up, so that the
-// cache misses of the look-ups overlap instead of following one another.
+// Each pin's slot is fetched a few pins ahead of its look-up, and each
+// pin's node record and outline ahead of the grid check, so that the cache
+// misses overlap instead of following one another.
 void Tarvo::checkPinNodes(const std::string& netsFile) const {
     const size_t ahead = 8;
     size_t aheadNet = 0, aheadPin = 0;  // the pin whose slot is fetched next
@@ -196,14 +197,25 @@ void Tarvo::checkPinNodes(const std::string& netsFile) const {
         if (aheadNet < nets.size()) prefetchNodeSlot(nets[aheadNet].pins[aheadPin++].nodeName);
     };
     for (size_t k = 0; k < ahead; ++k) fetchAhead();
+    std::vector<IdType> pinNodeIds;  // of every pin, in net and pin order
+    size_t pins = 0;
+    for (const Net& net : nets) pins += net.pins.size();
+    pinNodeIds.reserve(pins);
     for (const Net& net : nets) {
         for (const Pin& pin : net.pins) {
             fetchAhead();
-            const IdType id = findNode(pin.nodeName);
-            if (id == noId)
+            pinNodeIds.push_back(findNode(pin.nodeName));
+            if (pinNodeIds.back() == noId)
                 inputError(netsFile, "net " + quoted(net.name) + " has a pin on " + quoted(pin.nodeName) +
                                          ", which is not a node of the nodes file");
-            const Node& node = nodes[id];
+        }
+    }
+    size_t k = 0;
+    for (const Net& net : nets) {
+        for (const Pin& pin : net.pins) {
+            if (k + 2 * ahead < pins) __builtin_prefetch(&nodes[pinNodeIds[k + 2 * ahead]]);
+            if (k + ahead < pins) __builtin_prefetch(nodes[pinNodeIds[k + ahead]].shapes.data());
+            const Node& node = nodes[pinNodeIds[k++]];
             if (node.type != MOVEABLE) continue;
             const DiePoint at = pinPosition(node.shapes[0], pin);
             if (!onRoutingGrid(*this, at))
