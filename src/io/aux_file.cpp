@@ -105,7 +105,8 @@ void checkGridCoversDie(const Tarvo& router, const std::string& routeFile) {
 
 }  // namespace
 
-void Tarvo::parseInput(const std::string& auxFilename) {
+std::vector<std::string> Tarvo::parseInput(const std::string& auxFilename) {
+    std::vector<std::string> listed;
     std::string netsFile, routeFile;
     bool nodesRead = false;
     {
@@ -123,10 +124,11 @@ void Tarvo::parseInput(const std::string& auxFilename) {
                 std::cout << "unknown file type " << name << std::endl;
                 in.failAtLine(line, "cannot tell what " + quoted(name) + " holds from its name");
             }
+            const std::string path = prefix + name;
+            listed.push_back(path);
             if (!kind->reader) continue;
             if (kind->needsNodes && !nodesRead)
                 in.failAtLine(line, quoted(name) + " is listed before the nodes file");
-            const std::string path = prefix + name;
             (this->*kind->reader)(path);
             if (kind->reader == &Tarvo::parseInputNodes) nodesRead = true;
             if (kind->reader == &Tarvo::parseInputNets) netsFile = path;
@@ -141,6 +143,7 @@ void Tarvo::parseInput(const std::string& auxFilename) {
     if (!netsFile.empty()) checkPinNodes(netsFile);
     checkBlockageShapes(routeFile);
     checkGridCoversDie(*this, routeFile);
+    return listed;
 }
 
 // Each pin's slot is fetched a few pins ahead of its look-up, so that the
