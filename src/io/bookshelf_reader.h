@@ -20,9 +20,10 @@ public:
     explicit BookshelfReader(const std::string& path, bool announce = true);
     // Reads a file the caller opened; announces nothing.
     explicit BookshelfReader(InputFile&& file);
-    // The longest line read: beyond it a file is taken for one that never
-    // ends (a line end is missing), not for a design.
-    static const size_t maxLineLength = size_t(1) << 20;
+    // The longest line read, many times any name a design holds: beyond it a
+    // file is taken for one that never ends (line ends missing), not for a
+    // design, and is refused before it takes the memory of the machine.
+    static const size_t maxLineLength = size_t(1) << 24;
     BookshelfReader(const BookshelfReader&) = delete;
     BookshelfReader& operator=(const BookshelfReader&) = delete;
 
