@@ -357,7 +357,8 @@ public:
     const TarvoParams& getParams() const { return params; }
 
     // --- Input (io/) -------------------------------------------------------
-    void parseInput(const std::string& auxFilename);
+    // Returns the files the .aux file lists, as opened (with its folder).
+    std::vector<std::string> parseInput(const std::string& auxFilename);
     void parseInputNodes(const std::string& filename);
     void parseInputShapes(const std::string& filename);
     void parseInputPL(const std::string& filename);
@@ -449,7 +450,8 @@ public:
     void plotXPM(const std::string& filename);
     void readSubNetState(const std::string& filename);
     void writeSubNetState(const std::string& filename);
-    void readHistoryCostsChange(const std::string& filename);
+    // False when the file could not be opened: the run goes on with default costs.
+    bool readHistoryCostsChange(const std::string& filename);
     void writeHistoryCostsChange(const std::string& filename);
     void writePLSOLFile(const std::string& filename);
     void readPLUpdate(const std::string& filename);

@@ -14,6 +14,7 @@
 #include "core/congestion_metrics.h"
 #include "core/phase_timings.h"
 #include "io/output_file.h"
+#include "io/run_files.h"
 #include "io/run_summary.h"
 
 // The time this file was compiled; the banner names the build.
@@ -36,14 +37,15 @@ void printBanner() {
 }
 
 // Imports an earlier run's state; returns true when the subnet routes were
-// read, so that the initial routing is skipped.
-bool importState(Tarvo& router) {
+// read, so that the initial routing is skipped. Notes in `end` whether
+// history costs were read.
+bool importState(Tarvo& router, RunEnd& end) {
     const TarvoParams& params = router.getParams();
     if (!params.readHistoryCostsChange && !params.readSubNetState) return false;
     std::cout << "***Importing initial state***" << std::endl;
     if (params.readHistoryCostsChange) {
         std::cout << std::endl << "reading history costs state file..." << std::endl;
-        router.readHistoryCostsChange(params.readHistoryCostsChangeFile);
+        end.historyCostsRead = router.readHistoryCostsChange(params.readHistoryCostsChangeFile);
     }
     if (!params.readSubNetState) return false;
     std::cout << std::endl << "reading subnet state file..." << std::endl;
@@ -139,7 +141,7 @@ int run(int argc, char** argv) {
         std::cout << "***Printing parameters***" << std::endl;
         router->getParams().print();
         std::cout << "***Parsing the input file***" << std::endl;
-        router->parseInput(argv[1]);
+        checkRunFiles(router->getParams(), argv[1], router->parseInput(argv[1]));
         std::cout << "***Initializing the router***" << std::endl;
         router->doInit();
         std::cout << "***Tarvo Initialized***" << std::endl;
@@ -154,7 +156,7 @@ int run(int argc, char** argv) {
 
     {
         PhaseTimer timer(timings, InitialRouting);
-        if (!importState(*router)) {
+        if (!importState(*router, end)) {
             std::cout << "***Initial routing***" << std::endl;
             router->doInitialRouting();
         }
@@ -197,6 +199,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    OutputFile::ignoreFileSizeSignal();
     // Failed allocations end in outOfMemory: through the handler for
     // ordinary ones, through the catch for array sizes beyond any memory.
     std::set_new_handler(outOfMemory);

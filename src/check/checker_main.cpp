@@ -6,12 +6,12 @@
 // named with its line and net), for a design that cannot be read, and for a
 // wrong command line.
 
-#include <fstream>
 #include <iostream>
 #include <string>
 
 #include "Tarvo.h"
 #include "check/route_check.h"
+#include "io/bookshelf_reader.h"
 
 namespace {
 
@@ -53,11 +53,16 @@ int main(int argc, char** argv) {
     }
     if (routeFile.empty()) usage("a design and a route file are needed");
 
-    std::ifstream routes(routeFile);
-    if (!routes) {
-        std::cout << "Tarvo-check: cannot open `" << routeFile << "' for reading" << std::endl;
+    InputFile routeInput(routeFile);
+    if (!routeInput.isOpen()) {
+        if (!routeInput.refusal().empty())
+            std::cout << "Tarvo-check: cannot read `" << routeFile << "': " << routeInput.refusal()
+                      << std::endl;
+        else
+            std::cout << "Tarvo-check: cannot open `" << routeFile << "' for reading" << std::endl;
         return 1;
     }
+    BookshelfReader routes(std::move(routeInput));
     TarvoParams params;
     params.twoD = params.twoPointFiveD = false;
     params.threeD = true;  // the routing grid is the layered grid

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Tarvo.h"
+#include "io/bookshelf_reader.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ bool readEnd(std::string_view s, size_t& pos, End& end, int& values) {
 
 class RouteFileCheck {
 public:
-    RouteFileCheck(const Tarvo& d, std::istream& in) : d(d), in(in), seenAt(d.nets.size(), 0) {
+    RouteFileCheck(const Tarvo& d, BookshelfReader& in) : d(d), in(in), seenAt(d.nets.size(), 0) {
         const size_t tileCount = size_t(d.xyTiles) * d.numLayers;
         parent.resize(tileCount);
         tileStamp.assign(tileCount, 0);
@@ -81,7 +82,7 @@ private:
     CapType capacity(IdType edge) const;
 
     const Tarvo& d;
-    std::istream& in;
+    BookshelfReader& in;
     RouteCheckReport report;
     std::string line;
     uint64_t lineNo = 0;
@@ -109,11 +110,11 @@ bool RouteFileCheck::fail(const std::string& what) {
 
 // The next line that is not blank, trimmed; false at the end of the file.
 bool RouteFileCheck::nextLine() {
-    while (std::getline(in, line)) {
+    while (!in.atEnd()) {
         ++lineNo;
-        const std::string_view t = trimmed(line);
+        const std::string_view t = trimmed(in.restOfLine());
         if (t.empty()) continue;
-        line = std::string(t);
+        line.assign(t);
         return true;
     }
     return false;
@@ -324,7 +325,7 @@ RouteCheckReport RouteFileCheck::run() {
 
 }  // namespace
 
-RouteCheckReport checkRouteFile(const Tarvo& design, std::istream& routes) {
+RouteCheckReport checkRouteFile(const Tarvo& design, BookshelfReader& routes) {
     TARVO_ASSERT(design.tiles.size() == design.numLayers);  // loaded in three dimensions
     return RouteFileCheck(design, routes).run();
 }

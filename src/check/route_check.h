@@ -13,9 +13,9 @@
 // wirelength and via figures.
 
 #include <cstdint>
-#include <istream>
 #include <string>
 
+class BookshelfReader;
 class Tarvo;
 
 struct RouteCheckReport {
@@ -30,7 +30,7 @@ struct RouteCheckReport {
 // `design` has been read and initialized in three dimensions, so that its
 // routing grid is the layered grid with every layer's capacities; it is
 // only read. The file is checked up to its first fault.
-RouteCheckReport checkRouteFile(const Tarvo& design, std::istream& routes);
+RouteCheckReport checkRouteFile(const Tarvo& design, BookshelfReader& routes);
 
 // Reads and initializes the design for checkRouteFile, with the router's own
 // progress messages and diagnostics kept off the standard streams. An input

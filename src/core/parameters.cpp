@@ -7,14 +7,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <iomanip>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 #include "Tarvo.h"
 #include "core/fatal_error.h"
+#include "io/bookshelf_reader.h"
 
 namespace {
 
@@ -276,11 +275,16 @@ void TarvoParams::reconcile() {
 // The contest options file: option tokens with values, anything else
 // between them skipped. Read last, so its values win over the command line.
 void TarvoParams::readVemoParams(const char* exename) {
-    std::ifstream in(VemoParamsFile);
-    if (!in) fail("Cannot open `" + VemoParamsFile + "' for reading.", exename);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
+    InputFile file(VemoParamsFile);
+    if (!file.isOpen()) {
+        file.stopIfRefused();
+        fail("Cannot open `" + VemoParamsFile + "' for reading.", exename);
+    }
+    std::string text;
+    for (BookshelfReader in(std::move(file)); !in.atEnd();) {
+        text += in.restOfLine();
+        text += '\n';
+    }
 
     size_t pos = 0;
     unsigned line = 1;

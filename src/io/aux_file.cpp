@@ -140,7 +140,8 @@ void checkGridMemory(const Tarvo& router, const std::string& routeFile) {
 
 }  // namespace
 
-void Tarvo::parseInput(const std::string& auxFilename) {
+std::vector<std::string> Tarvo::parseInput(const std::string& auxFilename) {
+    std::vector<std::string> listed;
     std::string netsFile, routeFile;
     bool nodesRead = false;
     {
@@ -150,7 +151,7 @@ void Tarvo::parseInput(const std::string& auxFilename) {
         in.expect(in.nextToken(), "RowBasedPlacement");
         in.nextToken();
 
-        std::string listed[numFileKinds];  // the name listed for each kind
+        std::string listedOfKind[numFileKinds];  // the name listed for each kind
         for (std::string_view token = in.nextToken(); !token.empty(); token = in.nextToken()) {
             const std::string name(token);
             const unsigned line = in.tokenLine();
@@ -159,11 +160,12 @@ void Tarvo::parseInput(const std::string& auxFilename) {
                 std::cout << "unknown file type " << name << std::endl;
                 in.failAtLine(line, "cannot tell what " + quoted(name) + " holds from its name");
             }
-            rejectSecondOfKind(in, *kind, name, listed[kind - fileKinds]);
+            rejectSecondOfKind(in, *kind, name, listedOfKind[kind - fileKinds]);
+            const std::string path = prefix + name;
+            listed.push_back(path);
             if (!kind->reader) continue;
             if (kind->needsNodes && !nodesRead)
                 in.failAtLine(line, quoted(name) + " is listed before the nodes file");
-            const std::string path = prefix + name;
             (this->*kind->reader)(path);
             if (kind->reader == &Tarvo::parseInputNodes) nodesRead = true;
             if (kind->reader == &Tarvo::parseInputNets) netsFile = path;
@@ -179,6 +181,7 @@ void Tarvo::parseInput(const std::string& auxFilename) {
     checkBlockageShapes(routeFile);
     checkGridMemory(*this, routeFile);
     warnIfGridBeyondDie(*this);
+    return listed;
 }
 
 // Every pin is on a node, and a movable node stands with its pins on the

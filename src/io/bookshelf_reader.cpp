@@ -1,8 +1,6 @@
 #include "core/fatal_error.h"
 #include "io/bookshelf_reader.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -21,21 +19,16 @@ inline bool isSpace(char c) {
 inline bool isLineBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 inline bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// The file opened for reading with its size; null unless it is a file that
-// opens (a folder opens on some systems but reads nothing).
-std::FILE* openRegularFile(const std::string& path, uint64_t& size) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    struct stat info;
-    if (file && (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode))) {
-        std::fclose(file);
-        return nullptr;
+InputFile openOrStop(const std::string& path) {
+    InputFile file(path);
+    if (!file.isOpen()) {
+        file.stopIfRefused();
+        tarvo::fatalError("Could not open `" + path + "' for reading.");
     }
-    if (file) size = static_cast<uint64_t>(info.st_size);
     return file;
 }
 
 }  // namespace
-
 
 std::string quoted(std::string_view name) {
     std::string s = "`";
@@ -43,23 +36,15 @@ std::string quoted(std::string_view name) {
     return s + "'";
 }
 
-BookshelfReader::BookshelfReader(const std::string& path, bool announce) : filePath(path) {
-    file = openRegularFile(path, fileSize);
-    if (!file) tarvo::fatalError("Could not open `" + path + "' for reading.");
-    // A small file needs no full block: the memory would only be cleared.
-    buf.resize(size_t(std::min<uint64_t>(blockSize, std::max<uint64_t>(fileSize + 1, 4096))));
+BookshelfReader::BookshelfReader(const std::string& path, bool announce)
+    : BookshelfReader(openOrStop(path)) {
     if (announce) std::cout << "Reading from `" << path << "' ..." << std::endl;
 }
 
-bool BookshelfReader::readable(const std::string& path) {
-    uint64_t size = 0;
-    std::FILE* probe = openRegularFile(path, size);
-    if (probe) std::fclose(probe);
-    return probe != nullptr;
-}
-
-BookshelfReader::~BookshelfReader() {
-    if (file) std::fclose(file);
+BookshelfReader::BookshelfReader(InputFile&& opened) : file(std::move(opened)) {
+    // A small file needs no full block: the memory would only be cleared.
+    const uint64_t size = file.isPipe() ? blockSize : file.size() + 1;
+    buf.resize(size_t(std::min<uint64_t>(blockSize, std::max<uint64_t>(size, 4096))));
 }
 
 bool BookshelfReader::refill() {
@@ -69,15 +54,20 @@ bool BookshelfReader::refill() {
         end -= pos;
         pos = 0;
     }
-    if (end == buf.size()) buf.resize(buf.size() * 2);  // a token longer than a block
-    const size_t n = std::fread(buf.data() + end, 1, buf.size() - end, file);
+    if (end == buf.size()) {  // the line being read fills the buffer
+        if (buf.size() >= maxLineLength)
+            failAtLine(line, "the line reaches the limit of " + std::to_string(maxLineLength) +
+                                 " characters");
+        buf.resize(buf.size() * 2);
+    }
+    const ssize_t n = file.read(buf.data() + end, buf.size() - end);
+    if (n < 0) inputError(path(), "the file could not be read");
     if (n == 0) {
-        if (std::ferror(file)) inputError(filePath, "the file could not be read");
         atFileEnd = true;
         return false;
     }
-    end += n;
-    bytesRead += n;
+    end += size_t(n);
+    bytesRead += uint64_t(n);
     return true;
 }
 
@@ -151,7 +141,7 @@ void BookshelfReader::skipLinesUntilLetter() {
 void BookshelfReader::expect(std::string_view s1, const char* s2) {
     if (s1 == s2) return;
     tarvo::fatalError("Parsing error. Expected `" + std::string(s2) + "' but got `" +
-                      std::string(s1) + "' instead\n  in `" + filePath + "', line " +
+                      std::string(s1) + "' instead\n  in `" + path() + "', line " +
                       std::to_string(lastTokenLine));
 }
 
@@ -218,6 +208,8 @@ char BookshelfReader::readLetter(const char* what) {
 }
 
 size_t BookshelfReader::reserveBound(uint64_t count, size_t minRecordBytes) const {
+    // A pipe's size is unknown: its records grow the vector as they come.
+    const uint64_t fileSize = file.isPipe() ? 0 : file.size();
     const uint64_t consumed = bytesRead - (end - pos);
     const uint64_t left = fileSize > consumed ? fileSize - consumed : 0;
     return static_cast<size_t>(std::min(count, left / minRecordBytes + 1));
@@ -240,7 +232,7 @@ void BookshelfReader::failShort(uint64_t done, uint64_t total, const char* recor
 void BookshelfReader::fail(const std::string& what) const { failAtLine(lastTokenLine, what); }
 
 void BookshelfReader::failAtLine(unsigned atLine, const std::string& what) const {
-    inputErrorAtLine(filePath, atLine, what);
+    inputErrorAtLine(path(), atLine, what);
 }
 
 void BookshelfReader::failEnd(const char* what) const {

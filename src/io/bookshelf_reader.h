@@ -2,10 +2,11 @@
 // Block-buffered tokenizer shared by the Bookshelf readers. It reads the file
 // in large blocks, hands out tokens as views into its buffer (no allocation
 // per token), tracks line numbers, and ends the run with a message naming the
-// file and line on any malformed input.
+// file and line on any malformed input, a line beyond maxLineLength included.
 
 #include "core/fatal_error.h"
 #include "core/memory.h"
+#include "io/input_file.h"
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -15,15 +16,18 @@
 class BookshelfReader {
 public:
     // Opens `path` and, unless told not to, announces it; an unopenable file
-    // ends the run.
+    // (or one that is no file to read) ends the run.
     explicit BookshelfReader(const std::string& path, bool announce = true);
-    // Whether `path` is a file that opens for reading.
-    static bool readable(const std::string& path);
-    ~BookshelfReader();
+    // Reads a file the caller opened; announces nothing.
+    explicit BookshelfReader(InputFile&& file);
+    // The longest line read, many times any name a design holds: beyond it a
+    // file is taken for one that never ends (line ends missing), not for a
+    // design, and is refused before it takes the memory of the machine.
+    static const size_t maxLineLength = size_t(1) << 24;
     BookshelfReader(const BookshelfReader&) = delete;
     BookshelfReader& operator=(const BookshelfReader&) = delete;
 
-    const std::string& path() const { return filePath; }
+    const std::string& path() const { return file.path(); }
     // Line of the last token read (1-based).
     unsigned tokenLine() const { return lastTokenLine; }
 
@@ -80,12 +84,10 @@ private:
     double parseReal(std::string_view token, const char* what) const;
     [[noreturn]] void failEnd(const char* what) const;
 
-    std::string filePath;
-    std::FILE* file = nullptr;
+    InputFile file;
     std::vector<char> buf;
     size_t pos = 0, end = 0;
     bool atFileEnd = false;
-    uint64_t fileSize = 0;
     uint64_t bytesRead = 0;
     unsigned line = 1;
     unsigned lastTokenLine = 1;

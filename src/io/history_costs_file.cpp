@@ -2,7 +2,6 @@
 // routing edge whose history cost or factor left its default, so that a
 // later run resumes the negotiation where this one stopped.
 
-#include <fstream>
 #include <iostream>
 #include <utility>
 #include <vector>
@@ -56,15 +55,19 @@ void Tarvo::writeHistoryCostsChange(const std::string& filename) {
     file.finishOrReport();
 }
 
-void Tarvo::readHistoryCostsChange(const std::string& filename) {
-    std::ifstream file(filename);
-    if (!file) {
+// A file that is not there yet (a placer's first call names the file its
+// last call will write) leaves the default costs; one that is there but no
+// file to read is an error like any other.
+bool Tarvo::readHistoryCostsChange(const std::string& filename) {
+    InputFile file(filename);
+    if (!file.isOpen()) {
+        file.stopIfRefused();
         std::cout << "Cannot open `" << filename << "' for reading" << std::endl;
-        return;
+        return false;
     }
     TARVO_ASSERT(tiles.size() >= 1);
     TARVO_ASSERT(!params.twoPointFiveD || tiles.size() >= 2);
-    StateFileReader in(file, filename);
+    StateFileReader in(std::move(file));
 
     in.requireLine([] { return std::string("the CPU seconds and the number of changed edges"); });
     const double seconds = in.readReal("the CPU seconds");
@@ -96,4 +99,5 @@ void Tarvo::readHistoryCostsChange(const std::string& filename) {
 
     timeOffset = seconds;
     for (const auto& change : changes) edgeCosts[change.first] = change.second;
+    return true;
 }

@@ -3,10 +3,12 @@
 
 #include "io/output_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -15,25 +17,53 @@
 namespace {
 
 std::vector<std::string> failedOutputs;
+unsigned temporaries = 0;  // temporary names taken by this process
 
-// Regular files (and names not yet taken) are written beside and renamed.
-bool writeInPlace(const std::string& name) {
-    struct stat info;
-    return stat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+// A short name in the folder of `name`: a name near the longest a folder
+// takes leaves no room for a suffix.
+std::string temporaryBeside(const std::string& name) {
+    const size_t slash = name.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+    return folder + ".tarvo-" + std::to_string(getpid()) + "-" + std::to_string(++temporaries) +
+           ".tmp";
+}
+
+std::string reasonFor(int error) {
+    // Opened without waiting, a pipe that no process reads fails at once.
+    if (error == ENXIO) return "no process reads from it";
+    return std::strerror(error ? error : EIO);
 }
 
 }  // namespace
 
+// Regular files (and names not yet taken) are written beside and renamed.
+// A device or a pipe holds nothing to replace and is written in place.
 OutputFile::OutputFile(const std::string& name) : name(name) {
-    writtenName = writeInPlace(name) ? name : name + ".tarvo-" + std::to_string(getpid());
-    file = std::fopen(writtenName.c_str(), "w");
-    if (!file && writtenName != name) {
-        // A folder that takes no new file may still hold a writable one.
+    struct stat info;
+    int fd = -1;
+    if (stat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
         writtenName = name;
-        file = std::fopen(name.c_str(), "w");
+        if (S_ISDIR(info.st_mode))
+            errno = EISDIR;
+        else
+            fd = open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    } else {
+        do {
+            writtenName = temporaryBeside(name);
+            fd = open(writtenName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EEXIST);
     }
-    if (!file) {
+    if (fd < 0) {
         noteFailure(errno);
+        return;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    file = fdopen(fd, "w");
+    if (!file) {
+        const int error = errno;
+        close(fd);
+        if (writtenName != name) std::remove(writtenName.c_str());
+        noteFailure(error);
         return;
     }
     buffer.resize(size_t(1) << 20);
@@ -71,16 +101,17 @@ bool OutputFile::finishOrReport() {
 }
 
 void OutputFile::reportFailure() const {
-    std::cout << "Could not write `" << name << "': " << std::strerror(firstError) << "."
-              << std::endl;
+    std::cout << "Could not write `" << name << "': " << reasonFor(firstError) << "." << std::endl;
 }
 
 void OutputFile::noteFailure(int error) {
     firstError = error ? error : EIO;
-    failedOutputs.push_back("`" + name + "': " + std::strerror(firstError));
+    failedOutputs.push_back("`" + name + "': " + reasonFor(firstError));
 }
 
 const std::vector<std::string>& OutputFile::failures() { return failedOutputs; }
+
+void OutputFile::ignoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
 int OutputStreamBuffer::overflow(int c) {
     sync();

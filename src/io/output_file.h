@@ -1,10 +1,13 @@
 #pragma once
-// An output file written through one large buffer under a temporary name
-// beside its real one, and renamed over it once complete: a run that stops
-// half-way never leaves a truncated file under the real name. A name that
-// exists and is not a regular file (a device, a pipe) is written in place.
-// Every output that could not be written is remembered for the process, so
-// that the run can end with a status saying so.
+// An output file written through one large buffer under a short temporary
+// name in the folder of its real one, and renamed over it once complete: a
+// run that stops half-way never leaves a truncated file under the real name,
+// and a failed write (a full disk, a file-size limit) leaves the old file as
+// it was and removes the temporary one. A name that exists and is not a
+// regular file (a device, a pipe) is written in place; a pipe that no process
+// reads fails at once instead of blocking. Every output that could not be
+// written is remembered for the process, so that the run can end with a
+// status saying so.
 
 #include <cstdint>
 #include <cstdio>
@@ -35,6 +38,12 @@ public:
     // The outputs of this process that could not be opened or written, each
     // "`name': reason", in the order they failed.
     static const std::vector<std::string>& failures();
+
+    // Called once at the start of a run: a write beyond the file-size limit
+    // (an output or standard output redirected to a file) then fails with
+    // EFBIG like any other write error, instead of ending the process with a
+    // temporary file left behind.
+    static void ignoreFileSizeSignal();
 
 private:
     void noteFailure(int error);

@@ -39,8 +39,8 @@ void checkPinsOnGrid(const Tarvo& router, BookshelfReader& in, IdType id, const 
 // Reads the whole file and checks it before any node moves: one line per
 // node, each node once, after a header line and comment or empty lines.
 // Returns the nodes whose position changes, in file order.
-std::vector<NodeMove> readMoves(Tarvo& router, const std::string& filename) {
-    BookshelfReader in(filename, false);
+std::vector<NodeMove> readMoves(Tarvo& router, InputFile&& file) {
+    BookshelfReader in(std::move(file));
     in.skipLine();
     in.skipCommentAndEmptyLines();
     router.indexNodeNames();
@@ -83,10 +83,13 @@ std::vector<NodeMove> readMoves(Tarvo& router, const std::string& filename) {
 }  // namespace
 
 void Tarvo::readPLUpdate(const std::string& filename) {
-    if (!BookshelfReader::readable(filename))
+    InputFile file(filename);
+    if (!file.isOpen()) {
+        file.stopIfRefused();
         tarvo::fatalError("cannot open `" + filename + "' for reading ");
+    }
     std::cout << "reading from " << filename << " ..." << std::endl;
-    const std::vector<NodeMove> moves = readMoves(*this, filename);
+    const std::vector<NodeMove> moves = readMoves(*this, std::move(file));
 
     std::vector<IdType> updateList;
     for (const NodeMove& move : moves) {

@@ -52,8 +52,9 @@ void writeDesign(JsonWriter& json, const Tarvo& r, const RunEnd& end) {
 }
 
 // The options as given; the routing mode as run (a one-layer design routes
-// in 2-d whatever was asked).
-void writeOptions(JsonWriter& json, const Tarvo& r, const TarvoParams& p) {
+// in 2-d whatever was asked); whether the history costs named were read (a
+// file not there yet leaves the default costs).
+void writeOptions(JsonWriter& json, const Tarvo& r, const TarvoParams& p, bool historyCostsRead) {
     json.openObject("options");
     json.string("routing_mode", routingMode(r.getParams()));
     json.boolean("layer_assignment", p.layerAssign);
@@ -80,6 +81,7 @@ void writeOptions(JsonWriter& json, const Tarvo& r, const TarvoParams& p) {
     json.boolean("congestion_estimate_mode", p.writeCongestionEst);
     json.string("read_subnet_state", p.readSubNetFile);
     json.string("read_history_costs", p.readHistoryCostsChangeFile);
+    json.boolean("history_costs_read", historyCostsRead);
     json.string("placement_update", p.readNewPLFile);
     json.closeObject();
 }
@@ -140,7 +142,7 @@ void Tarvo::writeRunSummary(const std::string& filename, const RunEnd& end) cons
     json.openObject();
     json.string("version", Tarvoversion);
     writeDesign(json, *this, end);
-    writeOptions(json, *this, end.options);
+    writeOptions(json, *this, end.options, end.historyCostsRead);
     json.openObject("exit");
     json.integer("status", 0);
     json.string("stopped_after", end.stoppedAfter);

@@ -16,6 +16,7 @@ struct RunEnd {
     PhaseTimings timings;
     double totalSeconds = 0.0;        // CPU seconds of the whole run
     std::string stoppedAfter;         // the last step run: "greedy improvement", ...
+    bool historyCostsRead = false;    // a -ReadHistoryCostsChange file that could not be opened leaves it false
     RoutingStatistics statistics;     // routingStatistics(true, true)
     CongestionMetrics metrics;
 };

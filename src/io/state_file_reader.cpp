@@ -4,8 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "io/bookshelf_reader.h"
-
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
@@ -13,14 +11,14 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' ||
 }  // namespace
 
 bool StateFileReader::nextLine() {
-    while (std::getline(in, text)) {
+    while (!in.atEnd()) {
+        text = in.restOfLine();
         ++line;
         pos = 0;
         skipBlanks();
         if (pos < text.size()) return true;
     }
-    if (in.bad()) fail("the file could not be read");
-    text.clear();
+    text = {};
     pos = 0;
     return false;
 }
@@ -90,7 +88,7 @@ void StateFileReader::expectLineEnd() {
 void StateFileReader::fail(const std::string& what) const { failAtLine(line, what); }
 
 void StateFileReader::failAtLine(unsigned atLine, const std::string& what) const {
-    inputErrorAtLine(path, atLine, what);
+    inputErrorAtLine(in.path(), atLine, what);
 }
 
 StateSegment readStateSegment(StateFileReader& in) {

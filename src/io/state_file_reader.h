@@ -3,16 +3,18 @@
 // fields are read with a cursor that, like stream extraction, stops a number
 // at the first character that cannot continue it, so "(3 4 0)H" reads as
 // '(' 3 4 0 ')' 'H'. Any fault ends the run with the file and the line.
+// Lines come from the Bookshelf tokenizer, which bounds their length.
 
 #include <cstdint>
-#include <istream>
 #include <string>
+#include <string_view>
 
 #include "Tarvo.h"
+#include "io/bookshelf_reader.h"
 
 class StateFileReader {
 public:
-    StateFileReader(std::istream& in, const std::string& path) : in(in), path(path) {}
+    explicit StateFileReader(InputFile&& file) : in(std::move(file)) {}
 
     // The texts naming what is read come from `describe()`, called only to
     // build an error message: readers name every record without building a
@@ -65,9 +67,8 @@ private:
     [[noreturn]] void failUnsigned(NumberStatus status, const std::string& what,
                                    uint64_t maxValue) const;
 
-    std::istream& in;
-    std::string path;
-    std::string text;  // the current line
+    BookshelfReader in;
+    std::string_view text;  // the current line, valid until the next is read
     size_t pos = 0;
     unsigned line = 0;
 };

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <vector>
 
@@ -147,11 +146,14 @@ void Tarvo::writeSubNetState(const std::string& filename) {
 }
 
 void Tarvo::readSubNetState(const std::string& filename) {
-    std::ifstream file(filename);
-    if (!file) tarvo::fatalError("cannot open " + filename + " for reading");
+    InputFile file(filename);
+    if (!file.isOpen()) {
+        file.stopIfRefused();
+        tarvo::fatalError("cannot open " + filename + " for reading");
+    }
     TARVO_ASSERT(tiles.size() >= 1);
     TARVO_ASSERT(!params.twoPointFiveD || tiles.size() >= 2);
-    StateFileReader in(file, filename);
+    StateFileReader in(std::move(file));
 
     const uint32_t numNets = in.readCountLine([] { return std::string("the number of nets"); });
     if (numNets != nets.size())

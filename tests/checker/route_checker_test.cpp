@@ -14,6 +14,7 @@
 #include "../../bench/bookshelf_generator.h"
 #include "Tarvo.h"
 #include "check/route_check.h"
+#include "io/bookshelf_reader.h"
 #include "input/input_fixture.h"
 #include "run_tarvo.h"
 
@@ -121,7 +122,9 @@ protected:
         delete good;
     }
     static RouteCheckReport check(const std::string& text) {
-        std::istringstream in(text);
+        inputtest::TempDir dir;
+        dir.write("routes", text);
+        BookshelfReader in(dir.file("routes"), false);
         return checkRouteFile(*design, in);
     }
     static std::string* good;

@@ -209,7 +209,8 @@ TEST(BrokenCommandLineFiles, MissingOrUnopenableFilesEndWithStatusOne) {
          "Could not open `" + bench.file("nowhere.aux") + "' for reading."},
         {{bench.aux(), "-plSol", bench.file("nowhere.pl")},
          "Could not open `" + bench.file("nowhere.pl") + "' for reading."},
-        {{bench.aux(), "-plSol", bench.path()}, "Could not open `" + bench.path() + "' for reading."},
+        {{bench.aux(), "-plSol", bench.path()},
+         "Error in `" + bench.path() + "': it is a folder, not a file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

@@ -37,12 +37,13 @@ inline void writeText(const std::string& path, const std::string& text) {
     out << text;
 }
 
-// The names in a folder, sorted, without those starting with a dot.
+// The names in a folder, sorted; hidden ones too, as a temporary output's is.
 inline std::vector<std::string> filesIn(const std::string& folder) {
     std::vector<std::string> names;
     if (DIR* d = opendir(folder.c_str())) {
         while (dirent* entry = readdir(d))
-            if (entry->d_name[0] != '.') names.push_back(entry->d_name);
+            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..")
+                names.push_back(entry->d_name);
         closedir(d);
     }
     std::sort(names.begin(), names.end());
