@@ -18,6 +18,7 @@
 
 #include "steiner/hanan_grid_exact.h"
 #include "steiner/steiner_tree.h"
+#include "steiner/topology_tables.h"
 
 namespace {
 
@@ -136,8 +137,9 @@ int main(int argc, char** argv) {
     const double budget = argc > 1 ? std::atof(argv[1]) : 0.5;
     const int perDegree = argc > 2 ? std::atoi(argv[2]) : 500;
     const double start = cpuSeconds();
-    readLUT();
-    std::printf("readLUT: %.3f s CPU\n\n", cpuSeconds() - start);
+    // Decoded up front, so that the figures below time trees alone.
+    steiner::decodeAllTopologyTables();
+    std::printf("decoding every topology table: %.3f s CPU\n\n", cpuSeconds() - start);
     std::printf("%6s %7s %10s %14s\n", "degree", "nets", "len/RMST", "nets/CPU s");
     if (argc > 3) {
         for (int i = 3; i < argc; ++i) measureDegree(std::atoi(argv[i]), budget);

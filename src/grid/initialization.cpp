@@ -36,10 +36,7 @@ void Tarvo::doInit() {
     std::cout << "building routing grid" << std::endl;
     buildGrid(true);
     if (params.readNewPL && !params.readSubNetState) readPLUpdate(params.readNewPLFile);
-    if (params.initialSteiner) {
-        std::cout << "Using Steiner trees instead of MSTs." << std::endl;
-        readLUT();
-    }
+    if (params.initialSteiner) std::cout << "Using Steiner trees instead of MSTs." << std::endl;
     IdType totalSubNets = 0, singlePointNets = 0;
     buildAllNets(totalSubNets, singlePointNets);
     // After the nets: the pin blockage counts the points they placed.

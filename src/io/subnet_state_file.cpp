@@ -12,6 +12,7 @@
 #include "io/bookshelf_reader.h"
 #include "io/output_file.h"
 #include "io/state_file_reader.h"
+#include "io/subnet_ends_recovery.h"
 
 namespace {
 
@@ -74,34 +75,62 @@ bool touches(const Tarvo& r, const std::vector<IdType>& tileIds, const Point& en
 // the subnet: in three dimensions their tiles, in the flattened grids their
 // gcells on any layer (a pin layer the flattened grid lacks is searched on
 // another). No edges join ends that share a gcell of a flattened grid.
-bool routeJoinsEnds(const Tarvo& r, const Net& theNet, const SubNet& snet, const IdType* route,
+bool routeJoinsEnds(const Tarvo& r, const Point& a, const Point& b, const IdType* route,
                     size_t count, PieceScratch& scratch) {
-    const Point& a = theNet.points[snet.one];
-    const Point& b = theNet.points[snet.two];
     const bool flat = !r.params.threeD;
     if (count == 0) return flat && a.x == b.x && a.y == b.y;
     return formOnePiece(r, route, count, scratch) && touches(r, scratch.tileIds, a, flat) &&
            touches(r, scratch.tileIds, b, flat);
 }
 
+// What the reader keeps of the subnets of the net being read, and its
+// scratch, reused from net to net.
+struct NetRoutes {
+    std::vector<RouteEnds> routes;  // per subnet
+    std::vector<unsigned> countLines;
+    std::vector<size_t> firstEdges;  // where each subnet's edges start in routeEdges
+    std::vector<std::pair<CoordType, CoordType>> ends;
+    std::vector<std::pair<char, Point>> segments;
+    std::vector<uint64_t> tileKeys;
+    PieceScratch pieces;
+};
+
+std::string subnetName(const Net& theNet, IdType subId) {
+    return "subnet " + std::to_string(subId) + " of net " + quoted(theNet.name);
+}
+
+// The loose ends of a subnet's route as the file gives it or, when that is
+// no path (the layers a flattened grid folds may join it), as the grid
+// holds it.
+RouteEnds subnetRouteEnds(const Tarvo& r, const IdType* route, size_t count, NetRoutes& net) {
+    const RouteEnds inFile = findRouteEnds(net.segments, net.tileKeys);
+    if (inFile.kind != RouteEnds::notPath) return inFile;
+    net.segments.clear();
+    for (size_t k = 0; k < count; ++k)
+        net.segments.emplace_back(edgeLetter(r.edgeTypes[route[k]]),
+                                  r.tileIdToXYZ(r.edges[route[k]].tile1));
+    return findRouteEnds(net.segments, net.tileKeys);
+}
+
 // Reads the count line and the segment lines of one subnet and appends its
 // edges, sorted, to routeEdges.
 void readSubnetRoute(const Tarvo& r, StateFileReader& in, SubNetIdType id,
-                     std::vector<IdType>& routeEdges, PieceScratch& scratch) {
+                     std::vector<IdType>& routeEdges, NetRoutes& net) {
     const Net& theNet = r.nets[id.netId];
-    auto subnetName = [&theNet, id] {
-        return "subnet " + std::to_string(id.subId) + " of net " + quoted(theNet.name);
-    };
-    const uint32_t numSegs =
-        in.readCountLine([&subnetName] { return "the number of segments of " + subnetName(); });
-    const unsigned countLine = in.lineNumber();
+    const uint32_t numSegs = in.readCountLine(
+        [&theNet, id] { return "the number of segments of " + subnetName(theNet, id.subId); });
+    net.countLines.push_back(in.lineNumber());
+    net.firstEdges.push_back(routeEdges.size());
     const size_t first = routeEdges.size();
+    net.segments.clear();
     for (uint32_t k = 0; k < numSegs; ++k) {
-        in.requireLine([k, &subnetName] {
-            return "segment " + std::to_string(k + 1) + " of " + subnetName();
+        in.requireLine([k, &theNet, id] {
+            return "segment " + std::to_string(k + 1) + " of " + subnetName(theNet, id.subId);
         });
-        const IdType edgeId = stateSegmentEdge(r, in, readStateSegment(in));
+        const StateSegment segment = readStateSegment(in);
+        const IdType edgeId = stateSegmentEdge(r, in, segment);
         in.expectLineEnd();
+        net.segments.emplace_back(segment.letter, segment.p);
         if (edgeId == noId) continue;
         // Kept sorted, as addSegment keeps a subnet's segments.
         auto pos = std::lower_bound(routeEdges.begin() + first, routeEdges.end(), edgeId);
@@ -109,13 +138,46 @@ void readSubnetRoute(const Tarvo& r, StateFileReader& in, SubNetIdType id,
             // A flattened grid folds the layers: vias of one gcell, or wires
             // crossing one boundary on several layers.
             if (!r.params.threeD) continue;
-            in.fail(subnetName() + " holds this edge twice");
+            in.fail(subnetName(theNet, id.subId) + " holds this edge twice");
         }
         routeEdges.insert(pos, edgeId);
     }
-    if (!routeJoinsEnds(r, theNet, theNet.subnets[id.subId], routeEdges.data() + first,
-                        routeEdges.size() - first, scratch))
-        in.failAtLine(countLine, "the segments of " + subnetName() + " do not join its two ends");
+    net.routes.push_back(
+        subnetRouteEnds(r, routeEdges.data() + first, routeEdges.size() - first, net));
+}
+
+// Reads the subnets of one net and appends the two points each joins to
+// `ends': the net's points must be joined into one tree by the routes.
+void readNetRoutes(const Tarvo& r, StateFileReader& in, IdType netId,
+                   std::vector<IdType>& routeEdges, std::vector<size_t>& routeEnds,
+                   std::vector<std::pair<CoordType, CoordType>>& ends, NetRoutes& net) {
+    const Net& theNet = r.nets[netId];
+    net.routes.clear();
+    net.countLines.clear();
+    net.firstEdges.clear();
+    net.ends.clear();
+    for (IdType j = 0; j < theNet.subnets.size(); ++j) {
+        readSubnetRoute(r, in, SubNetIdType(netId, j), routeEdges, net);
+        routeEnds.push_back(routeEdges.size());
+        net.ends.emplace_back(theNet.subnets[j].one, theNet.subnets[j].two);
+    }
+    const size_t failed = recoverSubnetEnds(theNet.points, net.routes, !r.params.threeD, net.ends);
+    for (size_t j = 0; j < net.routes.size(); ++j) {
+        const size_t last = j + 1 < net.routes.size() ? net.firstEdges[j + 1] : routeEdges.size();
+        const bool joins =
+            j < failed && routeJoinsEnds(r, theNet.points[net.ends[j].first],
+                                         theNet.points[net.ends[j].second],
+                                         routeEdges.data() + net.firstEdges[j],
+                                         last - net.firstEdges[j], net.pieces);
+        if (joins) continue;
+        if (j < failed || net.routes[j].kind != RouteEnds::path)
+            in.failAtLine(net.countLines[j], "the segments of " + subnetName(theNet, IdType(j)) +
+                                                 " do not join its two ends");
+        in.failAtLine(net.countLines[j], "the segments of " + subnetName(theNet, IdType(j)) +
+                                             " join no new point of the net to those of the "
+                                             "subnets before it");
+    }
+    ends.insert(ends.end(), net.ends.begin(), net.ends.end());
 }
 
 }  // namespace
@@ -161,10 +223,12 @@ void Tarvo::readSubNetState(const std::string& filename) {
                 std::to_string(nets.size()));
 
     // The whole file is checked before any route is laid: the routes of all
-    // subnets in order, subnet s owning routeEdges[routeEnds[s-1], routeEnds[s]).
+    // subnets in order, subnet s owning routeEdges[routeEnds[s-1], routeEnds[s])
+    // and joining the points ends[s].
     std::vector<IdType> routeEdges;
     std::vector<size_t> routeEnds;
-    PieceScratch scratch;
+    std::vector<std::pair<CoordType, CoordType>> ends;
+    NetRoutes scratch;
     for (IdType i = 0; i < nets.size(); ++i) {
         const Net& theNet = nets[i];
         const uint32_t numSubnets = in.readCountLine(
@@ -172,10 +236,7 @@ void Tarvo::readSubNetState(const std::string& filename) {
         if (numSubnets != theNet.subnets.size())
             in.fail("net " + quoted(theNet.name) + " has " + std::to_string(theNet.subnets.size()) +
                     " subnets but the file gives " + std::to_string(numSubnets));
-        for (IdType j = 0; j < theNet.subnets.size(); ++j) {
-            readSubnetRoute(*this, in, SubNetIdType(i, j), routeEdges, scratch);
-            routeEnds.push_back(routeEdges.size());
-        }
+        readNetRoutes(*this, in, i, routeEdges, routeEnds, ends, scratch);
     }
     in.expectFileEnd();
 
@@ -185,6 +246,8 @@ void Tarvo::readSubNetState(const std::string& filename) {
     size_t s = 0, k = 0;
     for (IdType i = 0; i < nets.size(); ++i) {
         for (IdType j = 0; j < nets[i].subnets.size(); ++j, ++s) {
+            nets[i].subnets[j].one = ends[s].first;
+            nets[i].subnets[j].two = ends[s].second;
             for (; k < routeEnds[s]; ++k) addSegment(SubNetIdType(i, j), routeEdges[k]);
             nets[i].subnets[j].routed = 1;
         }

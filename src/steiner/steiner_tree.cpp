@@ -13,7 +13,6 @@
 #include "steiner/large_net.h"
 #include "steiner/net_split.h"
 #include "steiner/small_net.h"
-#include "steiner/topology_tables.h"
 
 namespace steiner {
 
@@ -120,8 +119,6 @@ const int stackLimit = 64;
 }  // namespace
 
 }  // namespace steiner
-
-void readLUT() { steiner::prepareTopologyTables(); }
 
 Tree flute(int d, int* x, int* y, int /*acc*/) {
     using namespace steiner;

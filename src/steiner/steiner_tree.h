@@ -10,8 +10,8 @@
 // all with zero length. The caller releases branch with free().
 //
 // Nets of up to nine distinct points get a shortest tree, from tables of the
-// topologies that can be shortest, built into the program and decoded by
-// readLUT() (or on the first call). Nets of up to 14 points are built from
+// topologies that can be shortest, built into the program; each table part
+// is decoded on its first use, so nothing is loaded beforehand. Nets of up to 14 points are built from
 // shortest trees of at most nine of their points (net_split.h). Larger nets
 // start from the rectilinear minimum spanning tree, which edge substitutions
 // and shortest trees over pieces of up to nine terminals shorten
@@ -38,7 +38,4 @@ struct Tree {
 using steiner::Branch;
 using steiner::Tree;
 
-// Decodes the module's tables (under a second); reads no file. Calling it is
-// optional: the first tree of four or more points decodes them otherwise.
-void readLUT();
 Tree flute(int d, int* x, int* y, int acc);

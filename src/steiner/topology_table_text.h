@@ -15,5 +15,8 @@ inline constexpr char tableDigits[] =
 
 extern const char topologyTableText[];
 extern const std::size_t topologyTableTextSize;
+// Where the classes of each degree from firstTableDegree on start in the
+// text, and after the last degree its end.
+extern const std::size_t topologyTableDegreeStart[];
 
 }  // namespace steiner

@@ -1,6 +1,7 @@
 #pragma once
 // The potential topologies of nets of 4 to 9 points, decoded from the
-// built-in table text once, on first use, and kept for the whole run.
+// built-in table text class by class, on first use, and kept for the whole
+// run.
 
 #include <cstdint>
 #include <cstring>
@@ -27,8 +28,9 @@ inline uint64_t rootedAt(const TableLookup& found, size_t i) {
     return r;
 }
 
-// Decodes the tables unless done already.
-void prepareTopologyTables();
+// Decodes every class not decoded yet (under a second), so that later
+// look-ups only read.
+void decodeAllTopologyTables();
 
 // The entries for the net whose position sequence has the given index.
 TableLookup lookupTopologies(int k, uint32_t permutation);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "../../tools/design_generator.h"
+#include "../../tools/design_writer.h"
 #include "run_tarvo.h"
 #include "input/input_fixture.h"
 
@@ -107,6 +109,11 @@ TEST(BrokenStateFiles, SubnetStateRejectedWithFileAndLine) {
          "the file ends where the number of subnets of net `n0' was expected"},
         {"edges do not join the ends", false, 5, "(1 1 0)H", 0, 3,
          "the segments of subnet 0 of net `n0' do not join its two ends"},
+        // Subnet 1 (lines 9 to 12) then runs from (4 0) to (4 3), where net
+        // n0 has no point.
+        {"a path that joins no new point", false, 10, "(4 0 0)V", 0, 9,
+         "the segments of subnet 1 of net `n0' join no new point of the net to those of the "
+         "subnets before it"},
         {"layer outside", true, 4, "(0 0 3)H", 0, 4, "layer 3 is outside the 3 layers of the grid"},
         {"same edge twice", true, 5, "(0 0 2)H", 0, 5, "subnet 0 of net `n0' holds this edge twice"},
     };
@@ -214,4 +221,120 @@ TEST(StateFilesRun, RealDesignCarriesItsRoutingIntoTheNextRun) {
     ASSERT_GE(pl.size(), 4u);
     EXPECT_EQ(pl[0], "UCLA pl 1.0");
     EXPECT_EQ(pl.size() - 4, 1575u);
+}
+
+namespace {
+
+// The figures of a statistics report that do not depend on the via factor,
+// from the first report at or after `from' in the run's output.
+std::vector<std::string> routingFigures(const TarvoRun& run, const std::string& from,
+                                        const std::string& prefix) {
+    TarvoRun rest;
+    const size_t at = run.out.find(from);
+    if (at == std::string::npos) return {};
+    rest.out = run.out.substr(at);
+    std::vector<std::string> figures;
+    for (const char* figure :
+         {"nets routed ", "total length for routed nets ", "total number of vias ",
+          "number of edges overfull is ", "max normalized overfill is ",
+          "total normalized overfill is "})
+        figures.push_back(lineStarting(rest, prefix + figure).substr(prefix.size()));
+    return figures;
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+struct Design {
+    std::string name, aux, pl;
+};
+
+// A generated design of `nets' nets on 6 layers at medium congestion.
+Design generatedDesign(const std::string& dir, uint32_t nets, uint64_t seed) {
+    gen::Options opt;
+    opt.dir = dir;
+    opt.name = "g";
+    opt.nets = nets;
+    opt.layers = 6;
+    opt.congestion = 0.42;
+    opt.seed = seed;
+    gen::Design design(opt);
+    design.generate();
+    const std::string aux = gen::Writer(design).write();
+    return {std::to_string(nets) + " nets, seed " + std::to_string(seed), aux,
+            dir + "/g.solution.pl"};
+}
+
+}  // namespace
+
+// A routing written to the subnet state file reads back as it was, whatever
+// tree rip-up and re-route left each net. A run whose grid holds the routes
+// as written (the writer's own without layer assignment, three dimensions
+// for layered routes) starts from the writer's final figures and, changing
+// nothing, writes the same file again; a run in the writer's own grid kind
+// reads the file and routes on to a route file the checker passes. The
+// generated designs rebuild nets' trees during rip-up and re-route.
+TEST(StateFilesRun, SubnetStateReadsBackInEveryGridKind) {
+    const std::string dir = tempDir();
+    std::vector<Design> designs = {{"tiny", tiny + ".aux", tiny + ".pl"},
+                                   generatedDesign(tempDir(), 800, 2),
+                                   generatedDesign(tempDir(), 800, 5)};
+    if (!std::string(TARVO_BENCHMARKS).empty()) {
+        const std::string serv = std::string(TARVO_BENCHMARKS) + "/serv/serv";
+        designs.push_back({"serv", serv + ".aux", serv + ".solution.pl"});
+    }
+    const struct {
+        const char* what;
+        std::vector<std::string> options;
+        bool layered;  // the file holds the layered routes of layer assignment
+    } modes[] = {
+        {"2-d", {}, true},
+        {"2-d, no layer assignment", {"-noLayerAssign"}, false},
+        {"2.5-d", {"-twoPointFiveD"}, true},
+        {"2.5-d, no layer assignment", {"-twoPointFiveD", "-noLayerAssign"}, false},
+        {"3-d", {"-threeD"}, false},
+        {"2-d, Steiner trees", {"-initialSteiner"}, true},
+        {"3-d, Steiner trees", {"-threeD", "-initialSteiner"}, false},
+    };
+    const std::string written = dir + "/written.txt", again = dir + "/again.txt",
+                      routes = dir + "/read.route";
+    for (const Design& design : designs) {
+        for (const auto& mode : modes) {
+            SCOPED_TRACE(design.name + ", " + mode.what);
+            auto run = [&design](std::vector<std::string> options) {
+                options.insert(options.begin(), {design.aux, "-plSol", design.pl});
+                return runTarvo(options);
+            };
+            std::vector<std::string> options = mode.options;
+            options.insert(options.end(), {"-WriteSubNetState", written});
+            const TarvoRun writer = run(options);
+            EXPECT_EQ(writer.status, 0) << writer.out;
+            if (writer.status != 0) continue;
+
+            options = mode.layered ? std::vector<std::string>{"-threeD"} : mode.options;
+            options.insert(options.end(), {"-noLayerAssign", "-maxRipIter", "0", "-maxGreedyIter",
+                                           "0", "-ReadSubNetState", written, "-WriteSubNetState",
+                                           again});
+            const TarvoRun exact = run(options);
+            EXPECT_EQ(exact.status, 0) << exact.out;
+            if (exact.status != 0) continue;
+            EXPECT_EQ(routingFigures(exact, "reading subnet state file...", ""),
+                      routingFigures(writer, "final nets routed", "final "));
+            EXPECT_TRUE(fileText(again) == fileText(written));
+
+            options = mode.options;
+            options.insert(options.end(), {"-ReadSubNetState", written, "-o", routes});
+            if (!mode.layered && !mode.options.empty() && mode.options[0] != "-threeD")
+                options.push_back("-labyrinth");
+            const TarvoRun reader = run(options);
+            EXPECT_EQ(reader.status, 0) << reader.out;
+            if (reader.status != 0) continue;
+            const TarvoRun check = runTarvoCheck({design.aux, "-plSol", design.pl, routes});
+            EXPECT_EQ(check.status, 0) << check.out;
+        }
+    }
 }

@@ -123,6 +123,39 @@ TEST(SubNetState, WriteThenReadRestoresRoutesUsagesAndTotals) {
     }
 }
 
+// Rip-up and re-route may join a net's points by another tree than a fresh
+// build: the file's routes then decide the ends of every subnet. Here the
+// far point is joined first, over a route that ends beside another point,
+// and two points of one gcell are joined without segments.
+TEST(SubNetState, AnotherTreeThanTheFreshOneReadsBackWithItsEnds) {
+    const std::vector<Point> points = {Point(0, 1, 0), Point(1, 3, 0), Point(1, 3, 1),
+                                       Point(3, 1, 0)};
+    const std::vector<std::pair<CoordType, CoordType>> fresh = {{0, 1}, {1, 2}, {0, 3}},
+                                                       other = {{3, 0}, {1, 3}, {2, 1}};
+    GridSetup setup;
+    auto written = makeRouter(setup);
+    auto read = makeRouter(setup);
+    addNet(*written, points, other);
+    addNet(*read, points, fresh);
+    layRoute(*written, SubNetIdType(0, 0),
+             {Point(3, 1, 0), Point(2, 1, 0), Point(1, 1, 0), Point(0, 1, 0)});
+    layRoute(*written, SubNetIdType(0, 1),
+             {Point(3, 1, 0), Point(3, 2, 0), Point(3, 3, 0), Point(2, 3, 0), Point(1, 3, 0)});
+    written->nets[0].subnets[2].routed = 1;
+    const std::string file = tempDir() + "/other_tree.txt";
+    {
+        CoutCapture quiet;
+        written->writeSubNetState(file);
+        read->readSubNetState(file);
+    }
+    expectSameRouting(*written, *read);
+    for (IdType j = 0; j < other.size(); ++j) {
+        SCOPED_TRACE("subnet " + std::to_string(j));
+        EXPECT_EQ(read->nets[0].subnets[j].one, other[j].first);
+        EXPECT_EQ(read->nets[0].subnets[j].two, other[j].second);
+    }
+}
+
 TEST(SubNetState, ExactTextWithViaAndEmptyNets) {
     GridSetup setup;
     setup.xTiles = 5;

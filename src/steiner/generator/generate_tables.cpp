@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "steiner/generator/potential_topologies.h"
 #include "steiner/topology_table_text.h"
@@ -16,20 +17,24 @@ void appendDigits(std::string& text, uint32_t value, int digits) {
     for (int i = 0; i < digits; ++i, value >>= 6) text += tableDigits[value & 63];
 }
 
-std::string tableText(const PotentialTopologies& sets) {
+std::string tableText(const PotentialTopologies& sets, std::vector<size_t>& degreeStart) {
     std::string text;
-    for (int k = firstTableDegree; k <= maxTableDegree; ++k)
+    for (int k = firstTableDegree; k <= maxTableDegree; ++k) {
+        degreeStart.push_back(text.size());
         for (uint32_t c = 0; c < sets.classCount(k); ++c) {
             const TopologySet& set = sets.classSet(k, c);
             appendDigits(text, uint32_t(set.size()), 2);
             for (const RatedTopology& r : set) appendDigits(text, encodeTopology(r.topology), 3);
         }
+    }
+    degreeStart.push_back(text.size());
     return text;
 }
 
 // Written under a temporary name and renamed when complete, so that a failed
 // run leaves no table behind.
-bool writeSource(const std::string& path, const std::string& text) {
+bool writeSource(const std::string& path, const std::string& text,
+                 const std::vector<size_t>& degreeStart) {
     const std::string partial = path + ".partial";
     FILE* out = std::fopen(partial.c_str(), "w");
     if (!out) return false;
@@ -42,8 +47,12 @@ bool writeSource(const std::string& path, const std::string& text) {
         std::fprintf(out, "    \"%s\"\n", text.substr(at, line).c_str());
     std::fprintf(out,
                  "    \"\";\n"
-                 "const std::size_t steiner::topologyTableTextSize = %zu;\n",
+                 "const std::size_t steiner::topologyTableTextSize = %zu;\n"
+                 "const std::size_t steiner::topologyTableDegreeStart[] = {",
                  text.size());
+    for (size_t i = 0; i < degreeStart.size(); ++i)
+        std::fprintf(out, "%s%zu", i ? ", " : "", degreeStart[i]);
+    std::fprintf(out, "};\n");
     return std::fclose(out) == 0 && std::rename(partial.c_str(), path.c_str()) == 0;
 }
 
@@ -55,7 +64,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const PotentialTopologies sets(maxTableDegree);
-    if (!writeSource(argv[1], tableText(sets))) {
+    std::vector<size_t> degreeStart;
+    const std::string text = tableText(sets, degreeStart);
+    if (!writeSource(argv[1], text, degreeStart)) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;
     }
