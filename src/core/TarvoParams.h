@@ -52,6 +52,7 @@ public:
     int32_t bufferDieCapacity, bufferDieWidth, bufferDieSpacing;
     bool elevateBuffers;
     double pinBlockageFactor;
+    bool cpuClock;  // the cost's time term reads CPU time, not the work clock
     bool useVemoParams;
     std::string VemoParamsFile;
 

@@ -129,6 +129,7 @@ const OptionEntry optionTable[] = {
          p.seed = a ? static_cast<int64_t>(std::strtoll(a, nullptr, 10))
                     : static_cast<int64_t>(std::time(nullptr));
      }},
+    {"-cpuClock", Arity::None, nullptr, [](P& p, Arg, Arg) { p.cpuClock = true; }},
     {"-rCap", Arity::One, "option -rCap requires an argument",
      [](P& p, Arg a, Arg) { p.ratioCap = toReal(a); }},
     {"-stuckIter", Arity::One, "option -stuckIter requires an argument",
@@ -418,6 +419,7 @@ void TarvoParams::setDefault() {
     bufferDieCapacity = bufferDieWidth = bufferDieSpacing = -1;
     elevateBuffers = false;
     pinBlockageFactor = 0.0;
+    cpuClock = false;
     useVemoParams = false;
     VemoParamsFile.clear();
 }

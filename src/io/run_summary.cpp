@@ -75,6 +75,7 @@ void writeOptions(JsonWriter& json, const Tarvo& r, const TarvoParams& p) {
     json.boolean("rebuild_trees", p.allowRebuild);
     json.number("time_out", p.timeOut);
     json.integer("max_greedy_iterations", p.maxGreedyIter);
+    json.string("cost_clock", p.cpuClock ? "cpu" : "work");
     json.boolean("random", p.random);
     json.signedInteger("seed", p.seed);
     json.boolean("congestion_estimate_mode", p.writeCongestionEst);
@@ -144,6 +145,11 @@ void Tarvo::writeRunSummary(const std::string& filename, const RunEnd& end) cons
     json.openObject("exit");
     json.integer("status", 0);
     json.string("stopped_after", end.stoppedAfter);
+    json.closeObject();
+    json.openObject("work");
+    json.integer("subnets_routed", workClock.subnetsRouted);
+    json.integer("subnet_box_gcells", workClock.boxGcells);
+    json.number("clock_seconds", clockSeconds());
     json.closeObject();
     writeStatistics(json, *this, end.statistics);
     writeCongestionMetrics(json, end.metrics);

@@ -115,7 +115,9 @@ TEST(Parameters, OptionValues) {
              EXPECT_EQ(p.timeOut, 84600.0);
              EXPECT_EQ(p.maxRipIter, 4294967295u);
              EXPECT_TRUE(p.outputFile.empty());
+             EXPECT_FALSE(p.cpuClock);
          }},
+        {{"-cpuClock"}, [](const TarvoParams& p) { EXPECT_TRUE(p.cpuClock); }},
         // A value is taken whatever it begins with.
         {{"-o", "-threeD"}, [](const TarvoParams& p) {
              EXPECT_EQ(p.outputFile, "-threeD");
