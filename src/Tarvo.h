@@ -17,6 +17,7 @@
 #include "core/work_clock.h"
 #include "core/assertions.h"
 #include "nets/efficient_multiset.h"
+#include "route/rip_up_end.h"
 #include "search/search_containers.h"
 
 // ---------------------------------------------------------------------------
@@ -296,6 +297,7 @@ public:
     double startTime;
     double timeOffset;
     WorkClock workClock;
+    RipUpEnd ripUpEnd;  // how doRRR ended
 
     // 4. Per-layer routing resources, layer 0 first
     std::vector<CapType> vertCaps, horizCaps, minWidths, minSpacings, viaSpacings;
@@ -648,7 +650,7 @@ public:
     void rerouteSubNets(RipUpState& s, const DLMCost& dlm);
     float routePrice(const SubNet& snet, const DLMCost& dlm, unsigned& congestedEdges) const;
     bool endRipUpIteration(RipUpState& s);
-    bool ripUpStopTest(const RipUpState& s) const;
+    const char* ripUpStopTest(const RipUpState& s) const;
     void finishRipUp();
     double wireCost() const;
     void updateHistoryCosts(RipUpState& s);

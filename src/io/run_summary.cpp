@@ -70,6 +70,7 @@ void writeOptions(JsonWriter& json, const Tarvo& r, const TarvoParams& p) {
     json.number("pin_blockage_factor", p.pinBlockageFactor);
     json.integer("max_rip_iterations", p.maxRipIter);
     json.integer("max_non_improving_iterations", p.maxNonimprovingIter);
+    json.boolean("stop_when_stalled", p.stopWhenStalled);
     json.integer("stuck_iterations", p.stuckIter);
     json.integer("rip_up_nets", p.ripUpNets);
     json.boolean("rebuild_trees", p.allowRebuild);
@@ -145,6 +146,9 @@ void Tarvo::writeRunSummary(const std::string& filename, const RunEnd& end) cons
     json.openObject("exit");
     json.integer("status", 0);
     json.string("stopped_after", end.stoppedAfter);
+    json.string("rip_up_stop", ripUpEnd.stop);
+    json.integer("rip_up_iterations", ripUpEnd.iterations);
+    json.integer("best_iteration", ripUpEnd.bestIteration);
     json.closeObject();
     json.openObject("work");
     json.integer("subnets_routed", workClock.subnetsRouted);
