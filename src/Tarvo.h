@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "core/TarvoParams.h"
-#include "core/work_clock.h"
 #include "core/assertions.h"
+#include "core/work_clock.h"
 #include "nets/efficient_multiset.h"
 #include "route/rip_up_end.h"
 #include "search/search_containers.h"
