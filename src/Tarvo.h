@@ -15,7 +15,9 @@
 
 #include "core/TarvoParams.h"
 #include "core/assertions.h"
+#include "core/work_clock.h"
 #include "nets/efficient_multiset.h"
+#include "route/rip_up_end.h"
 #include "search/search_containers.h"
 
 // ---------------------------------------------------------------------------
@@ -202,15 +204,16 @@ public:
     inline CostType viaCost() const override;
 
 private:
-    // 1 + tan(CPU seconds since the router started / 84600). The CPU-time
-    // system call is costly, so one reading (and its tangent) is reused
-    // until the coarse monotonic clock ticks (one tick is a few milliseconds
-    // of CPU time at most).
+    // 1 + tan(seconds of the run on its clock / 84600). One reading (and its
+    // tangent) is reused until the clock can have moved: the work clock
+    // moves when a subnet is routed, and the CPU clock (whose system call is
+    // costly) is read again when the coarse monotonic clock ticks (one tick
+    // is a few milliseconds of CPU time at most).
     double timeTerm() const;
     CostType overfullPrice(HistCostType factor, double ratio, double hist) const;
 
     const Tarvo& router;
-    mutable int64_t cpuReadTick = -1;
+    mutable int64_t clockReadTick = -1;
     mutable double cachedTimeTerm = 1.0;
 };
 
@@ -293,6 +296,8 @@ public:
     // 3. Timing
     double startTime;
     double timeOffset;
+    WorkClock workClock;
+    RipUpEnd ripUpEnd;  // how doRRR ended
 
     // 4. Per-layer routing resources, layer 0 first
     std::vector<CapType> vertCaps, horizCaps, minWidths, minSpacings, viaSpacings;
@@ -355,6 +360,9 @@ public:
     Tarvo& operator=(const Tarvo&) = delete;
 
     const TarvoParams& getParams() const { return params; }
+    // Seconds of this run on the clock of the negotiated cost: the work
+    // clock, or with -cpuClock the CPU time since the router started.
+    double clockSeconds() const;
 
     // --- Input (io/) -------------------------------------------------------
     // Returns the files the .aux file lists, as opened (with its folder).
@@ -644,7 +652,7 @@ public:
     void rerouteSubNets(RipUpState& s, const DLMCost& dlm);
     float routePrice(const SubNet& snet, const DLMCost& dlm, unsigned& congestedEdges) const;
     bool endRipUpIteration(RipUpState& s);
-    bool ripUpStopTest(const RipUpState& s) const;
+    const char* ripUpStopTest(const RipUpState& s) const;
     void finishRipUp();
     double wireCost() const;
     void updateHistoryCosts(RipUpState& s);

@@ -30,6 +30,9 @@ public:
     uint32_t maxRipIter;
     uint32_t maxGreedyIter;
     uint32_t maxNonimprovingIter;
+    // Rip-up stops once the best routing stalls; cleared by any explicit
+    // iteration, progress or time limit, which then rule alone.
+    bool stopWhenStalled;
     uint32_t ripUpNets;
     uint32_t harshness;
     double timeOut;
@@ -52,6 +55,7 @@ public:
     int32_t bufferDieCapacity, bufferDieWidth, bufferDieSpacing;
     bool elevateBuffers;
     double pinBlockageFactor;
+    bool cpuClock;  // the cost's time term reads CPU time, not the work clock
     bool useVemoParams;
     std::string VemoParamsFile;
 

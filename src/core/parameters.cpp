@@ -104,9 +104,15 @@ const OptionEntry optionTable[] = {
     {"-hotNets", Arity::One, "option -hotNets requires an argument",
      [](P& p, Arg a, Arg) { p.hotNetsFile = a; }},
     {"-maxRipIter", Arity::One, "option -maxRipIter requires an argument",
-     [](P& p, Arg a, Arg) { p.maxRipIter = toUnsigned(a); }},
+     [](P& p, Arg a, Arg) {
+         p.maxRipIter = toUnsigned(a);
+         p.stopWhenStalled = false;
+     }},
     {"-maxNonImprove", Arity::One, "option -maxNonImprove requires an argument",
-     [](P& p, Arg a, Arg) { p.maxNonimprovingIter = toUnsigned(a); }},
+     [](P& p, Arg a, Arg) {
+         p.maxNonimprovingIter = toUnsigned(a);
+         p.stopWhenStalled = false;
+     }},
     {"-maxGreedyIter", Arity::One, "option -maxGreedyIter requires an argument",
      [](P& p, Arg a, Arg) { p.maxGreedyIter = toUnsigned(a); }},
     {"-ripUpNets", Arity::One, "option -ripUpNets requires an argument",
@@ -114,7 +120,10 @@ const OptionEntry optionTable[] = {
     {"-harshness", Arity::One, "option -harshness requires an argument",
      [](P& p, Arg a, Arg) { p.harshness = toUnsigned(a); }},
     {"-timeOut", Arity::One, "option -timeOut requires an argument",
-     [](P& p, Arg a, Arg) { p.timeOut = static_cast<double>(std::strtol(a, nullptr, 10)); }},
+     [](P& p, Arg a, Arg) {
+         p.timeOut = static_cast<double>(std::strtol(a, nullptr, 10));
+         p.stopWhenStalled = false;
+     }},
     {"-viaFactor", Arity::One, "option -viaFactor requires an argument",
      [](P& p, Arg a, Arg) { p.viaFactor = toReal(a); }},
     {"-histInc", Arity::One, "option -histInc requires an argument",
@@ -128,6 +137,7 @@ const OptionEntry optionTable[] = {
          p.seed = a ? static_cast<int64_t>(std::strtoll(a, nullptr, 10))
                     : static_cast<int64_t>(std::time(nullptr));
      }},
+    {"-cpuClock", Arity::None, nullptr, [](P& p, Arg, Arg) { p.cpuClock = true; }},
     {"-rCap", Arity::One, "option -rCap requires an argument",
      [](P& p, Arg a, Arg) { p.ratioCap = toReal(a); }},
     {"-stuckIter", Arity::One, "option -stuckIter requires an argument",
@@ -341,6 +351,7 @@ void TarvoParams::readVemoParams(const char* exename) {
             minBends = true;
         } else if (token == "-maxRipIter") {
             maxRipIter = readCount(token);
+            stopWhenStalled = false;
         } else if (token == "-PinBlockageFactor") {
             const unsigned optionLine = line;
             pinBlockageFactor = readNumber(token, readReal);
@@ -387,6 +398,7 @@ void TarvoParams::setDefault() {
     maxRipIter = 4294967295u;
     maxGreedyIter = 1;
     maxNonimprovingIter = 4294967295u;
+    stopWhenStalled = true;
     ripUpNets = 2;
     harshness = 0;
     timeOut = 84600.0;
@@ -422,6 +434,7 @@ void TarvoParams::setDefault() {
     bufferDieCapacity = bufferDieWidth = bufferDieSpacing = -1;
     elevateBuffers = false;
     pinBlockageFactor = 0.0;
+    cpuClock = false;
     useVemoParams = false;
     VemoParamsFile.clear();
 }

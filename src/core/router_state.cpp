@@ -1,5 +1,5 @@
 // Construction of the router object: empty grids, zero totals, parameters
-// from the command line.
+// from the command line; the clock of the run.
 
 #include <iostream>
 #include <limits>
@@ -16,6 +16,10 @@ Tarvo::Tarvo(int argc, char** argv, double startTime)
 Tarvo::Tarvo(const TarvoParams& params, double startTime) : lb(*this), params(params) {
     initTotals();
     this->startTime = startTime;
+}
+
+double Tarvo::clockSeconds() const {
+    return params.cpuClock ? cpuTime() - startTime : workClock.seconds();
 }
 
 void Tarvo::initTotals() {

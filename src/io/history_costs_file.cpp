@@ -32,7 +32,8 @@ void Tarvo::writeHistoryCostsChange(const std::string& filename) {
         return;
     }
     std::cout << "writing " << filename << " ..." << std::endl;
-    const double curSecs = cpuTime() - startTime + timeOffset;
+    // The run's seconds on the cost's clock, plus those of earlier runs.
+    const double curSecs = clockSeconds() + timeOffset;
     // After layer assignment the routing grid is the layered one, which has
     // no history; the negotiation's grid keeps it.
     const GcellGrid& grid = negotiatedGrid();

@@ -71,11 +71,13 @@ void writeOptions(JsonWriter& json, const Tarvo& r, const TarvoParams& p, bool h
     json.number("pin_blockage_factor", p.pinBlockageFactor);
     json.integer("max_rip_iterations", p.maxRipIter);
     json.integer("max_non_improving_iterations", p.maxNonimprovingIter);
+    json.boolean("stop_when_stalled", p.stopWhenStalled);
     json.integer("stuck_iterations", p.stuckIter);
     json.integer("rip_up_nets", p.ripUpNets);
     json.boolean("rebuild_trees", p.allowRebuild);
     json.number("time_out", p.timeOut);
     json.integer("max_greedy_iterations", p.maxGreedyIter);
+    json.string("cost_clock", p.cpuClock ? "cpu" : "work");
     json.boolean("random", p.random);
     json.signedInteger("seed", p.seed);
     json.boolean("congestion_estimate_mode", p.writeCongestionEst);
@@ -146,6 +148,14 @@ void Tarvo::writeRunSummary(const std::string& filename, const RunEnd& end) cons
     json.openObject("exit");
     json.integer("status", 0);
     json.string("stopped_after", end.stoppedAfter);
+    json.string("rip_up_stop", ripUpEnd.stop);
+    json.integer("rip_up_iterations", ripUpEnd.iterations);
+    json.integer("best_iteration", ripUpEnd.bestIteration);
+    json.closeObject();
+    json.openObject("work");
+    json.integer("subnets_routed", workClock.subnetsRouted);
+    json.integer("subnet_box_gcells", workClock.boxGcells);
+    json.number("clock_seconds", clockSeconds());
     json.closeObject();
     writeStatistics(json, *this, end.statistics);
     writeCongestionMetrics(json, end.metrics);

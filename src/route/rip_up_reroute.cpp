@@ -28,6 +28,7 @@ bool betterRouting(uint32_t overflowA, double wireA, uint32_t overflowB, double 
 double Tarvo::wireCost() const { return double(totalSegments) + params.viaFactor * double(totalVias); }
 
 void Tarvo::doRRR() {
+    ripUpEnd = RipUpEnd();
     if (params.maxRipIter == 0) return;
     RipUpState s;
     startRipUp(s);
@@ -36,11 +37,14 @@ void Tarvo::doRRR() {
         updateHistoryCosts(s);
         if (s.illegalEdges.empty()) {
             std::cout << "No more subnets to rip up, quitting" << std::endl;
+            ripUpEnd.stop = "no overflow";
             break;
         }
         ripUpIteration(s, dlm);
         if (endRipUpIteration(s)) break;
     }
+    ripUpEnd.iterations = iterations;
+    ripUpEnd.bestIteration = s.bestIteration;
     finishRipUp();
 }
 
@@ -49,6 +53,7 @@ void Tarvo::startRipUp(RipUpState& s) {
     iterations = 0;
     s.histIncStep = HistCostType(double(params.historyIncrement - params.historyIncMin) * 0.01);
     s.visitedEdges.resize(uint32_t(edges.size()));
+    s.stall.start(totalOverflow);
     if (params.maxRipIter != unlimited)
         std::cout << std::endl
                   << "Performing at most " << params.maxRipIter << " rip-up and re-route iteration(s)"
@@ -135,6 +140,7 @@ bool Tarvo::endRipUpIteration(RipUpState& s) {
         s.currDiff = 0;
     }
     if (params.histAdjust) adaptHistoryIncrement(s);
+    s.stall.record(totalOverflow);
     if (betterRouting(totalOverflow, wireCost(), savedOverflow, savedWL)) {
         saveSolution();
         s.bestIteration = iterations;
@@ -146,24 +152,33 @@ bool Tarvo::endRipUpIteration(RipUpState& s) {
     std::cout << "Best total overfill so far: " << s.bestTotalOverflow << std::endl << std::endl;
     printShapeStats();
     if (params.writeCongestion) writeCongestion("after_iter_" + std::to_string(iterations) + ".dat");
-    return ripUpStopTest(s);
+    ripUpEnd.stop = ripUpStopTest(s);
+    return ripUpEnd.stop != nullptr;
 }
 
-bool Tarvo::ripUpStopTest(const RipUpState& s) const {
+// The first stop test that holds, its line printed; nullptr when none does.
+const char* Tarvo::ripUpStopTest(const RipUpState& s) const {
     if (iterations >= params.maxRipIter) {
         std::cout << "Iterations exceeded, quitting" << std::endl;
-        return true;
+        return "iteration limit";
     }
     if (iterations - s.bestIteration > params.maxNonimprovingIter && savedOverflow > 200) {
         std::cout << "No improvement seen in last " << params.maxNonimprovingIter
                   << " iterations, quitting" << std::endl;
-        return true;
+        return "no improvement";
     }
     if (cpuTime() > startTime + params.timeOut) {
         std::cout << "Timeout exceeded, quitting" << std::endl;
-        return true;
+        return "time-out";
     }
-    return false;
+    if (params.stopWhenStalled && s.stall.stalled()) {
+        std::cout << "Best total overflow " << s.stall.bestNow() << " fell by less than "
+                  << StallWatch::minGain * 100 << "% in the last " << s.stall.window()
+                  << " iterations (from " << s.stall.bestWindowAgo()
+                  << "), quitting with the best routing" << std::endl;
+        return "stalled";
+    }
+    return nullptr;
 }
 
 void Tarvo::finishRipUp() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Tarvo.h"
+#include "route/stall_watch.h"
 
 // One cluster of overfull edges: a run of RipUpState::clusterEdges.
 struct EdgeCluster {
@@ -32,6 +33,7 @@ struct RipUpState {
     uint32_t improveStreak = 0, degradeStreak = 0;
     HistCostType histIncStep = 0.0f;
     bool recalcModulus1 = false;
+    StallWatch stall;
 
     // One iteration.
     bool rebuild = false;

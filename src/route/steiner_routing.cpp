@@ -72,6 +72,9 @@ CostType Tarvo::routeSubNetSteiner(SubNetIdType subNetId, const SearchRequest& r
         alone.topright = noExtraBox().topright;
         return routeSubNet(subNetId, alone, f);
     }
+    // One subnet, however many pieces its tree has.
+    workClock.countRouting(net.points[snet.one].x, net.points[snet.one].y, net.points[snet.two].x,
+                           net.points[snet.two].y);
     edgesToRoute.front().first = net.points[snet.two];
     edgesToRoute.back().second = net.points[snet.one];
 

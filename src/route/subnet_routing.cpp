@@ -35,6 +35,7 @@ CostType Tarvo::routeSubNet(SubNetIdType subNetId, const SearchRequest& request,
     Net& net = nets[subNetId.netId];
     SubNet& snet = net.subnets[subNetId.subId];
     Point p1 = net.points[snet.one], p2 = net.points[snet.two];
+    workClock.countRouting(p1.x, p1.y, p2.x, p2.y);
     const bool flat = params.twoD || params.twoPointFiveD;
 
     // A pin layer the flattened grid does not have is searched on layer 0.

@@ -10,12 +10,15 @@
 #include "Tarvo.h"
 
 double DLMCost::timeTerm() const {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-    const int64_t tick = static_cast<int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-    if (tick != cpuReadTick) {
-        cpuReadTick = tick;
-        cachedTimeTerm = 1.0 + std::tan((cpuTime() - router.startTime) / 84600.0);
+    int64_t tick = int64_t(router.workClock.subnetsRouted);
+    if (router.params.cpuClock) {
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+        tick = static_cast<int64_t>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+    }
+    if (tick != clockReadTick) {
+        clockReadTick = tick;
+        cachedTimeTerm = 1.0 + std::tan(router.clockSeconds() / 84600.0);
     }
     return cachedTimeTerm;
 }

@@ -115,7 +115,16 @@ TEST(Parameters, OptionValues) {
              EXPECT_EQ(p.timeOut, 84600.0);
              EXPECT_EQ(p.maxRipIter, 4294967295u);
              EXPECT_TRUE(p.outputFile.empty());
+             EXPECT_FALSE(p.cpuClock);
+             EXPECT_TRUE(p.stopWhenStalled);
          }},
+        // Any explicit iteration, progress or time limit rules alone.
+        {{"-maxRipIter", "5000"}, [](const TarvoParams& p) { EXPECT_FALSE(p.stopWhenStalled); }},
+        {{"-maxNonImprove", "20"}, [](const TarvoParams& p) { EXPECT_FALSE(p.stopWhenStalled); }},
+        {{"-timeOut", "600"}, [](const TarvoParams& p) { EXPECT_FALSE(p.stopWhenStalled); }},
+        {{"-maxGreedyIter", "3", "-stuckIter", "8"},
+         [](const TarvoParams& p) { EXPECT_TRUE(p.stopWhenStalled); }},
+        {{"-cpuClock"}, [](const TarvoParams& p) { EXPECT_TRUE(p.cpuClock); }},
         // A value is taken whatever it begins with.
         {{"-o", "-threeD"}, [](const TarvoParams& p) {
              EXPECT_EQ(p.outputFile, "-threeD");
@@ -232,6 +241,9 @@ TEST(Parameters, OptionsFileOverridesCommandLine) {
     EXPECT_EQ(gridOf(p), "2-d");
     EXPECT_FALSE(p.layerAssign);
     EXPECT_TRUE(p.useVemoParams);
+    // The file's iteration limit, like one on the command line, replaces
+    // the default stop.
+    EXPECT_FALSE(parse({"-Vemo12Options", file}).stopWhenStalled);
     std::remove(file.c_str());
 }
 
@@ -240,6 +252,7 @@ TEST(Parameters, OptionsFileSkipsTextBetweenOptions) {
         "contest settings\n  -maxGreedyIter\t3 stray words\n\n-minBends -PinBlockageFactor 0.25");
     const TarvoParams p = parse({"-maxGreedyIter", "9", "-Vemo12Options", file});
     EXPECT_EQ(p.maxGreedyIter, 3u);
+    EXPECT_TRUE(p.stopWhenStalled);
     EXPECT_TRUE(p.minBends);
     EXPECT_EQ(p.pinBlockageFactor, 0.25);
     std::remove(file.c_str());

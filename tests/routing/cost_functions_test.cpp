@@ -8,12 +8,14 @@
 
 namespace {
 
-// A router whose CPU clock started `elapsed` seconds ago.
+// A router on the CPU-time clock (-cpuClock) that started `elapsed` CPU
+// seconds ago.
 Tarvo makeRouter(double elapsed, bool weak, bool readSubNetState, double viaFactor) {
     TarvoParams params;
     params.weakCostFunction = weak;
     params.readSubNetState = readSubNetState;
     params.viaFactor = viaFactor;
+    params.cpuClock = true;
     return Tarvo(params, cpuTime() - elapsed);
 }
 
@@ -84,6 +86,52 @@ TEST(DLMCost, TimeTermStartsAtOneInAFreshRun) {
     DLMCost cost(router);
     // cap 2, usage 3: 2 + (1 + tan(~0)) * (2 + 1) * 1.5.
     EXPECT_NEAR(cost(HORIZ, 2.0f, 2, 3, 1.0f, 1), 6.5, 1e-6);
+}
+
+// Price of an overfull edge after the first routing: capacity 2, usage 3,
+// history 1, factor 2, that is 2 + term * 4.5.
+double overfullPrice(const DLMCost& cost) { return cost(HORIZ, 2.0f, 2, 3, 1.0f, 1); }
+double termOf(double price) { return (price - 2.0) / 4.5; }
+
+TEST(DLMCost, DefaultClockCountsWorkNotCpuTime) {
+    IterationsGuard guard(1);
+    // The CPU clock would read 66444 s (a term of 2); the work clock has not moved.
+    Tarvo router(TarvoParams(), cpuTime() - timeTermTwo);
+    DLMCost cost(router);
+    EXPECT_NEAR(termOf(overfullPrice(cost)), 1.0, 1e-12);
+    // Enough routings of large boxes for a term well above 1; the reading
+    // kept from the first price must not hide them.
+    for (int i = 0; i < 1000; ++i) router.workClock.countRouting(0, 0, 999, 9999);
+    const double expected = 1.0 + std::tan(router.workClock.seconds() / 84600.0);
+    ASSERT_GT(expected, 1.05);
+    EXPECT_NEAR(termOf(overfullPrice(cost)), expected, 1e-9);
+    EXPECT_DOUBLE_EQ(router.clockSeconds(), router.workClock.seconds());
+}
+
+TEST(DLMCost, CpuClockOptionReadsCpuTime) {
+    IterationsGuard guard(1);
+    Tarvo router = makeRouter(timeTermTwo, false, false, 1.0);
+    for (int i = 0; i < 1000; ++i) router.workClock.countRouting(0, 0, 999, 9999);
+    DLMCost cost(router);
+    // 66444 CPU seconds and the few spent since: the work done is ignored.
+    EXPECT_NEAR(termOf(overfullPrice(cost)), 2.0, 1e-3);
+    EXPECT_NEAR(router.clockSeconds(), timeTermTwo, 60.0);
+}
+
+TEST(WorkClock, CountsEachRoutingAndItsBox) {
+    WorkClock clock;
+    EXPECT_EQ(clock.seconds(), 0.0);
+    clock.countRouting(3, 7, 3, 7);  // one gcell
+    clock.countRouting(5, 2, 1, 4);  // 5 x 3, ends given either way round
+    clock.countRouting(1, 4, 5, 2);
+    EXPECT_EQ(clock.subnetsRouted, 3u);
+    EXPECT_EQ(clock.boxGcells, 31u);
+    // More work reads later: more routings, or larger boxes.
+    WorkClock more = clock, larger = clock;
+    more.countRouting(3, 7, 3, 7);
+    larger.boxGcells += 100;
+    EXPECT_GT(more.seconds(), clock.seconds());
+    EXPECT_GT(larger.seconds(), clock.seconds());
 }
 
 struct UnitCase {
