@@ -18,6 +18,7 @@ std::vector<std::string> usageLines() {
         "  -h or -help                    Print this message and exit",
         "  -o <filename>                  Save routes in <filename>",
         "  -plSol <filename>              Loads the placement solution file stored in <filename>",
+        "                                 (required)",
         "  -maxRipIter <uint>             Maximum rip-up and re-route iterations",
         "  -maxGreedyIter <uint>          Sets <uint> to be the maximum number of greedy iterations",
         "  -minBends                      Minimize bends in 2-d or 2.5-d routing",
@@ -136,13 +137,14 @@ TEST(Driver, ParameterReport) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.options));
         // The benchmark does not exist: only the lines before parsing matter.
-        const TarvoRun run = runTarvo(concat({"missing.aux"}, c.options), "/tmp");
+        const TarvoRun run = runTarvo(concat({"missing.aux", "-plSol", "missing.pl"}, c.options), "/tmp");
         EXPECT_EQ(parameterReport(run), c.report) << run.out;
     }
 }
 
 TEST(Driver, MultipleGridMessagePrecedesTheNotice) {
-    const TarvoRun run = runTarvo({"missing.aux", "-twoPointFiveD", "-twoD"}, "/tmp");
+    const TarvoRun run =
+        runTarvo({"missing.aux", "-plSol", "missing.pl", "-twoPointFiveD", "-twoD"}, "/tmp");
     const std::vector<std::string> lines = afterBanner(run);
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], "Multiple routing grid options selected - routing in 2.5D.");

@@ -157,7 +157,7 @@ TEST(PlacerReports, SummaryOfTheExampleAgreesWithTheFinalReport) {
 
 struct HotLine {
     std::string net;
-    unsigned pins, xlo, ylo, xhi, yhi, wirelength, vias, overflow, overfullEdges;
+    unsigned pins, xlo, ylo, xhi, yhi, length, vias, overflow, overfullEdges;
     std::vector<std::string> edges;
 };
 
@@ -168,7 +168,7 @@ std::vector<HotLine> readHotNets(const std::string& text, std::string& header) {
     for (std::string line; std::getline(in, line);) {
         std::istringstream fields(line);
         HotLine h;
-        fields >> h.net >> h.pins >> h.xlo >> h.ylo >> h.xhi >> h.yhi >> h.wirelength >> h.vias >>
+        fields >> h.net >> h.pins >> h.xlo >> h.ylo >> h.xhi >> h.yhi >> h.length >> h.vias >>
             h.overflow >> h.overfullEdges;
         for (std::string edge; fields >> edge;) h.edges.push_back(edge);
         EXPECT_FALSE(fields.bad()) << line;
@@ -197,7 +197,7 @@ TEST(PlacerReports, HotNetsAreTheNetsOnOverfullEdgesMostOverflowFirst) {
     ASSERT_EQ(run.status, 0) << run.out;
     std::string header;
     const std::vector<HotLine> hot = readHotNets(inputtest::readText(tiny.file("hot.txt")), header);
-    EXPECT_EQ(header, "# net pins xlo ylo xhi yhi wirelength vias overflow overfull_edges edges");
+    EXPECT_EQ(header, "# net pins xlo ylo xhi yhi length vias overflow overfull_edges edges");
     ASSERT_FALSE(hot.empty());
 
     // An edge's usage is the number of nets listing it; with one track its
@@ -240,7 +240,7 @@ TEST(PlacerReports, WithoutOverflowTheHotNetListHoldsItsHeaderOnly) {
     ASSERT_EQ(run.status, 0) << run.out;
     ASSERT_TRUE(run.hasLine("final total normalized overfill is 0 (0), real is 0")) << run.out;
     EXPECT_EQ(inputtest::readText(tiny.file("hot.txt")),
-              "# net pins xlo ylo xhi yhi wirelength vias overflow overfull_edges edges\n");
+              "# net pins xlo ylo xhi yhi length vias overflow overfull_edges edges\n");
 }
 
 TEST(PlacerReports, RunsThatStopAfterInitializationSaySoInTheSummary) {
