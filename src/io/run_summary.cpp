@@ -1,8 +1,7 @@
 // The run summary for placers and scripts: one JSON document with the
 // design, the grid, the options that change results, where and how the run
-// ended,
-// the final statistics, overflow per layer, the congestion metrics, CPU
-// seconds per phase and the peak memory. Key names are listed in README.
+// ended, the final statistics, overflow per layer, the congestion metrics,
+// CPU seconds per phase and the peak memory. Key names are listed in README.
 
 #include "io/run_summary.h"
 
