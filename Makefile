@@ -1,13 +1,14 @@
-# Set-up and everyday commands. `make run` builds a Release binary and routes
-# the bundled example; `make test` builds and runs every test, normally and
-# under the address and undefined-behaviour sanitizers.
+# Set-up and everyday commands. `make run` builds the router and the checker
+# (nothing else) and routes the bundled example; `make test` builds and runs
+# every test, normally and under the address and undefined-behaviour
+# sanitizers.
 
 JOBS ?= 2
 RELEASE_DIR := build/release
 ASAN_DIR := build/asan
 EXAMPLE := examples/tiny
 
-.PHONY: all release asan run test test-release test-asan bench clean
+.PHONY: all release binaries asan run test test-release test-asan bench clean
 
 all: release
 
@@ -15,13 +16,18 @@ release:
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
+# Only the router and the checker, for a first run.
+binaries:
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target Tarvo Tarvo-check
+
 asan:
 	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVO_SANITIZE=ON
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 
 # Routes the example, writes its route solution and congestion picture, and
 # checks the route file with the independent checker.
-run: release
+run: binaries
 	./$(RELEASE_DIR)/Tarvo $(EXAMPLE)/tiny.aux -plSol $(EXAMPLE)/tiny.pl -o build/tiny.route.out \
 		-plot build/tiny
 	./$(RELEASE_DIR)/Tarvo-check $(EXAMPLE)/tiny.aux -plSol $(EXAMPLE)/tiny.pl build/tiny.route.out

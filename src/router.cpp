@@ -101,6 +101,8 @@ int outputStatus() {
 }
 
 // Writes the run summary when one was asked for; returns the exit status.
+// The summary is the last output, so the status it records is the run's,
+// unless the summary itself cannot be written (then there is none to read).
 // A run that stopped early has no final report, so its figures are gathered
 // here, and only for the summary.
 int finishRun(const Tarvo& router, RunEnd& end, const PhaseTimings& timings, double totalSeconds,
@@ -111,6 +113,8 @@ int finishRun(const Tarvo& router, RunEnd& end, const PhaseTimings& timings, dou
         end.timings = timings;
         end.totalSeconds = totalSeconds;
         end.stoppedAfter = stoppedAfter;
+        end.failedOutputs = OutputFile::failures();
+        end.status = end.failedOutputs.empty() ? 0 : 1;
         router.writeRunSummary(summaryFile, end);
     }
     return outputStatus();
@@ -134,7 +138,7 @@ int run(int argc, char** argv) {
     {
         PhaseTimer timer(timings, Initialization);
         router = std::make_unique<Tarvo>(argc, argv, cpuTime());
-        // The options as given, before any phase rescales one.
+        // The options the run starts with, before any phase rescales one.
         end.auxFile = argv[1];
         end.options = router->getParams();
         router->printLegal();

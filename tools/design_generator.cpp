@@ -14,12 +14,22 @@
 
 namespace {
 
+const char* const usageText =
+    "usage: tarvo-gen [-dir DIR] [-name NAME] [-nets N] [-grid COLUMNS ROWS] [-layers L]\n"
+    "                 [-congestion low|medium|high|RATIO] [-seed S]\n"
+    "Writes DIR/NAME.aux and the Bookshelf files it lists. Defaults: -dir . -name gen\n"
+    "-nets 10000 -layers 9 -congestion 0.5 -seed 1; the grid defaults to a square of\n"
+    "about one gcell per net. The congestion is the estimated wire demand over\n"
+    "capacity (low 0.25, medium 0.42, high 0.63).";
+
+// Help goes to standard output and succeeds; a wrong command line fails.
+[[noreturn]] void help() {
+    std::cout << usageText << std::endl;
+    std::exit(0);
+}
+
 [[noreturn]] void usage(const std::string& problem) {
-    std::cerr << "tarvo-gen: " << problem << "\n"
-              << "usage: tarvo-gen [-dir DIR] [-name NAME] [-nets N] [-grid COLUMNS ROWS] [-layers L]\n"
-              << "                 [-congestion low|medium|high|RATIO] [-seed S]\n"
-              << "The congestion is the estimated wire demand over capacity (low 0.25, medium 0.42, high 0.63);\n"
-              << "the grid defaults to a square of about one gcell per net." << std::endl;
+    std::cerr << "tarvo-gen: " << problem << "\n" << usageText << std::endl;
     std::exit(1);
 }
 
@@ -50,8 +60,9 @@ gen::Options parse(int argc, char** argv) {
     gen::Options opt;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "-h" || arg == "-help") help();
         const int needed = arg == "-grid" ? 2 : 1;
-        if (i + needed >= argc) usage(arg == "-h" || arg == "-help" ? "" : "missing value after " + arg);
+        if (i + needed >= argc) usage("missing value after " + arg);
         if (arg == "-dir") opt.dir = argv[++i];
         else if (arg == "-name") opt.name = argv[++i];
         else if (arg == "-nets") opt.nets = uint32_t(number(argv[++i], "-nets", 1, 50000000));

@@ -1,7 +1,7 @@
 // Tarvo-check: checks a route solution file against its design and prints a
-// short verdict with the recounted overflow, wirelength and vias.
+// short verdict with the recounted overflow, length and vias.
 //
-// Usage: Tarvo-check <design.aux> [-plSol <placement>] <route file>
+// Usage: Tarvo-check <design.aux> -plSol <placement> <route file>
 // Exit status 0 for a valid file; 1 for a file with a fault (the first one is
 // named with its line and net), for a design that cannot be read, and for a
 // wrong command line.
@@ -15,9 +15,10 @@
 
 namespace {
 
+const char* const usageLine = "usage: Tarvo-check <design.aux> -plSol <placement> <route file>";
+
 [[noreturn]] void usage(const std::string& problem) {
-    std::cout << "Tarvo-check: " << problem << "\n"
-              << "usage: Tarvo-check <design.aux> [-plSol <placement>] <route file>" << std::endl;
+    std::cout << "Tarvo-check: " << problem << "\n" << usageLine << std::endl;
     std::exit(1);
 }
 
@@ -27,7 +28,7 @@ void printReport(const RouteCheckReport& report, const std::string& routeFile,
               << "' (" << (report.layered ? "with layers" : "without layers") << ")\n"
               << "nets written: " << report.netsWritten << " (" << report.netsRequired
               << " span two or more gcells)\n"
-              << "wirelength: " << report.wirelength << "\n"
+              << "length: " << report.length << "\n"
               << "vias: " << report.vias << "\n"
               << "total overflow: " << report.totalOverflow << "\n"
               << "max overflow: " << report.maxOverflow << "\n"
@@ -40,6 +41,10 @@ int main(int argc, char** argv) {
     std::string auxFile, placement, routeFile;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "-h" || arg == "-help") {
+            std::cout << usageLine << std::endl;
+            return 0;
+        }
         if (arg == "-plSol") {
             if (++i == argc) usage("option -plSol requires an argument");
             placement = argv[i];
@@ -52,6 +57,7 @@ int main(int argc, char** argv) {
         }
     }
     if (routeFile.empty()) usage("a design and a route file are needed");
+    if (placement.empty()) usage("please specify a placement solution file with -plSol");
 
     InputFile routeInput(routeFile);
     if (!routeInput.isOpen()) {

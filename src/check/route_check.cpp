@@ -249,7 +249,7 @@ void RouteFileCheck::addEdge(IdType edge, IdType tileA, IdType tileB, bool via) 
     if (edgeStamp[edge] == netStamp) return;
     edgeStamp[edge] = netStamp;
     ++usage[edge];
-    ++(via ? report.vias : report.wirelength);
+    ++(via ? report.vias : report.length);
 }
 
 std::string RouteFileCheck::centre(const Point& p) const {

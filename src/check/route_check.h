@@ -10,7 +10,7 @@
 // direction, vias between layers of the design; and each net's segments
 // join all its pins' gcells on their pin layers. The check also recounts the
 // usage of every edge (nets per edge, each net once) into the overflow,
-// wirelength and via figures.
+// length and via figures.
 
 #include <cstdint>
 #include <string>
@@ -23,7 +23,7 @@ struct RouteCheckReport {
     std::string fault;   // the first fault found, with its line and net
     bool layered = true; // false for the two-dimensional form without layers
     uint64_t netsWritten = 0, netsRequired = 0;
-    uint64_t wirelength = 0, vias = 0;  // edges, each net counted once per edge
+    uint64_t length = 0, vias = 0;  // wire and via edges, each net counted once per edge
     uint64_t totalOverflow = 0, maxOverflow = 0, overfullEdges = 0;
 };
 

@@ -5,6 +5,15 @@
 #include <cstdint>
 #include <string>
 
+// The values the command line and the options file asked for, where
+// reconciliation may change them; the run summary shows both.
+struct GivenOptions {
+    bool twoD = false, twoPointFiveD = false, threeD = false;
+    bool layerAssign = true;
+    float historyIncrement = 1.6f;
+    uint32_t maxGreedyIter = 1;
+};
+
 class TarvoParams {
 public:
     bool layerAssign;
@@ -51,6 +60,7 @@ public:
     uint32_t stuckIter;
     uint32_t BFSCostIter, BFSCostThres;
     int64_t seed;
+    bool seedFromClock;  // -random without a seed: the run cannot be repeated by its options
     bool debugCapMode;
     int32_t bufferDieCapacity, bufferDieWidth, bufferDieSpacing;
     bool elevateBuffers;
@@ -58,6 +68,7 @@ public:
     bool cpuClock;  // the cost's time term reads CPU time, not the work clock
     bool useVemoParams;
     std::string VemoParamsFile;
+    GivenOptions given;
 
     TarvoParams();
     TarvoParams(int argc, char** argv);
@@ -71,6 +82,7 @@ public:
 
 private:
     void parseCommandLine(int argc, char** argv);
+    void checkCombination(const char* exename) const;
     void reconcile();
     void readVemoParams(const char* exename);
     void seedGenerator() const;

@@ -56,7 +56,11 @@ const OptionEntry optionTable[] = {
     {"-weak", Arity::None, nullptr, [](P& p, Arg, Arg) { p.weakCostFunction = true; }},
     {"-noRebuild", Arity::None, nullptr, [](P& p, Arg, Arg) { p.allowRebuild = false; }},
     {"-initialRouteOnly", Arity::None, nullptr,
-     [](P& p, Arg, Arg) { p.maxRipIter = 0; p.maxGreedyIter = 0; }},
+     [](P& p, Arg, Arg) {
+         p.initialRouteOnly = true;
+         p.maxRipIter = 0;
+         p.maxGreedyIter = 0;
+     }},
     {"-initialSteiner", Arity::None, nullptr, [](P& p, Arg, Arg) { p.initialSteiner = true; }},
     {"-writeCongestion", Arity::None, nullptr, [](P& p, Arg, Arg) { p.writeCongestion = true; }},
     {"-writeCongestionEst", Arity::One, "option -writeCongestionEst requires an argument",
@@ -134,6 +138,7 @@ const OptionEntry optionTable[] = {
     {"-random", Arity::OptionalSeed, nullptr,
      [](P& p, Arg a, Arg) {
          p.random = true;
+         p.seedFromClock = !a;
          p.seed = a ? static_cast<int64_t>(std::strtoll(a, nullptr, 10))
                     : static_cast<int64_t>(std::time(nullptr));
      }},
@@ -198,6 +203,33 @@ const OptionEntry* findOption(const std::string& name) {
 
 bool isHelp(const std::string& arg) { return arg == "-h" || arg == "-help"; }
 
+// The banner printed before the command line is read names the version and
+// the build; asking for them ends the run there.
+bool isVersion(const std::string& arg) { return arg == "-version" || arg == "--version"; }
+
+// The outputs written only after routing, which a run that stops after
+// initialization leaves unwritten.
+std::string outputsAfterRouting(const TarvoParams& p) {
+    const struct {
+        bool requested;
+        const char* option;
+    } outputs[] = {
+        {p.debugCapMode && p.writePinCaps, "-WritePinCaps"},
+        {p.writeCongestion, "-writeCongestion"},
+        {!p.congestionFile.empty(), "-writeCongestionEst"},
+        {p.writeHistoryCostsChange, "-WriteHistoryCostsChange"},
+        {p.writeSubNetState, "-WriteSubNetState"},
+        {!p.outputFile.empty(), "-o"},
+        {!p.congMapFile.empty(), "-plot"},
+        {p.writeNewPL, "-WritePl"},
+        {!p.hotNetsFile.empty(), "-hotNets"},
+    };
+    std::string list;
+    for (const auto& output : outputs)
+        if (output.requested) list += (list.empty() ? "" : ", ") + std::string(output.option);
+    return list;
+}
+
 [[noreturn]] void fail(const std::string& message, const char* exename) {
     std::cout << message << std::endl;
     TarvoParams::usage(exename, 1);
@@ -210,6 +242,8 @@ TarvoParams::TarvoParams() { setDefault(); }
 TarvoParams::TarvoParams(int argc, char** argv) {
     setDefault();
     parseCommandLine(argc, argv);
+    checkCombination(argc > 0 ? argv[0] : nullptr);
+    given = GivenOptions{twoD, twoPointFiveD, threeD, layerAssign, historyIncrement, maxGreedyIter};
     reconcile();
     if (useVemoParams) readVemoParams(argv[0]);
     seedGenerator();
@@ -219,9 +253,11 @@ void TarvoParams::parseCommandLine(int argc, char** argv) {
     const char* exename = argc > 0 ? argv[0] : nullptr;
     if (argc < 2) usage(exename, 1);
     if (isHelp(argv[1])) usage(exename, 0);
+    if (isVersion(argv[1])) tarvo::endRun(0);
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
         if (isHelp(arg)) usage(exename, 0);
+        if (isVersion(arg)) tarvo::endRun(0);
         const OptionEntry* option = findOption(arg);
         if (!option) fail("unknown commandline option `" + arg + "'", exename);
         const int left = argc - 1 - i;
@@ -252,6 +288,19 @@ void TarvoParams::parseCommandLine(int argc, char** argv) {
         if (harshness > 100)
             fail("Please specify a percentage between 0 and 100, inclusive.", exename);
     }
+}
+
+// Refuses, before any input is read, a run without a placement and a run
+// that would stop before writing an output it was asked for.
+void TarvoParams::checkCombination(const char* exename) const {
+    if (PLSolFile.empty()) fail("please specify a placement solution file with -plSol", exename);
+    if (!debugCapMode && !writePinCaps) return;
+    const std::string unwritten = outputsAfterRouting(*this);
+    if (unwritten.empty()) return;
+    fail(std::string(debugCapMode ? "-debugCapMode ends the run after initialization"
+                                  : "-WritePinCaps ends the run after the pin-capacity report") +
+             ", so these requested outputs would not be written: " + unwritten,
+         exename);
 }
 
 void TarvoParams::reconcile() {
@@ -346,7 +395,7 @@ void TarvoParams::readVemoParams(const char* exename) {
         skipTo(isSpace);
         const std::string token = text.substr(tokenStart, pos - tokenStart);
         if (token == "-maxGreedyIter") {
-            maxGreedyIter = readCount(token);
+            maxGreedyIter = given.maxGreedyIter = readCount(token);
         } else if (token == "-minBends") {
             minBends = true;
         } else if (token == "-maxRipIter") {
@@ -360,8 +409,8 @@ void TarvoParams::readVemoParams(const char* exename) {
                          " takes " + saneRange,
                      exename);
         } else if (token == "-twoD") {
-            twoD = true;
-            twoPointFiveD = threeD = false;
+            twoD = given.twoD = true;
+            twoPointFiveD = threeD = given.twoPointFiveD = given.threeD = false;
         } else {
             fail(token + " in `" + VemoParamsFile + "', line " + std::to_string(line) +
                      " is not recognized",
@@ -430,6 +479,7 @@ void TarvoParams::setDefault() {
     BFSCostIter = 64;
     BFSCostThres = 128;
     seed = 1206737854;
+    seedFromClock = false;
     debugCapMode = false;
     bufferDieCapacity = bufferDieWidth = bufferDieSpacing = -1;
     elevateBuffers = false;
@@ -437,6 +487,7 @@ void TarvoParams::setDefault() {
     cpuClock = false;
     useVemoParams = false;
     VemoParamsFile.clear();
+    given = GivenOptions();
 }
 
 void TarvoParams::print() const {
@@ -463,6 +514,7 @@ void TarvoParams::usage(const char* exename, int status) {
               << "  -o <filename>                  Save routes in <filename>\n"
               << "  -plSol <filename>              Loads the placement solution file stored in "
                  "<filename>\n"
+              << "                                 (required)\n"
               << "  -maxRipIter <uint>             Maximum rip-up and re-route iterations\n"
               << "  -maxGreedyIter <uint>          Sets <uint> to be the maximum number of greedy "
                  "iterations\n"

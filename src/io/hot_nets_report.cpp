@@ -81,7 +81,7 @@ void Tarvo::writeHotNets(const std::string& filename) const {
     }
     {
         TextChunks out(file);
-        out << "# net pins xlo ylo xhi yhi wirelength vias overflow overfull_edges edges\n";
+        out << "# net pins xlo ylo xhi yhi length vias overflow overfull_edges edges\n";
         for (const HotNet& hot : hotNets(hotNetLimit)) writeNetLine(*this, out, hot);
     }
     file.finishOrReport();

@@ -1,7 +1,7 @@
 // The run summary for placers and scripts: one JSON document with the
-// design, the grid, the options that change results, where the run stopped,
-// the final statistics, overflow per layer, the congestion metrics, CPU
-// seconds per phase and the peak memory. Key names are listed in README.
+// design, the grid, the options that change results, where and how the run
+// ended, the final statistics, overflow per layer, the congestion metrics,
+// CPU seconds per phase and the peak memory. Key names are listed in README.
 
 #include "io/run_summary.h"
 
@@ -28,8 +28,8 @@ std::string designName(const std::string& auxFile) {
 // The clock counts microseconds; differences of its readings carry noise below.
 double microseconds(double seconds) { return std::round(seconds * 1e6) / 1e6; }
 
-const char* routingMode(const TarvoParams& p) {
-    return p.threeD ? "3d" : p.twoPointFiveD ? "2.5d" : "2d";
+const char* routingMode(bool twoPointFiveD, bool threeD) {
+    return threeD ? "3d" : twoPointFiveD ? "2.5d" : "2d";
 }
 
 void writeDesign(JsonWriter& json, const Tarvo& r, const RunEnd& end) {
@@ -51,13 +51,21 @@ void writeDesign(JsonWriter& json, const Tarvo& r, const RunEnd& end) {
     json.closeObject();
 }
 
-// The options as given; the routing mode as run (a one-layer design routes
-// in 2-d whatever was asked); whether the history costs named were read (a
-// file not there yet leaves the default costs).
+// The options the run used; beside each value that reconciliation may
+// change, the value given. The routing mode is the one routed (a one-layer
+// design routes in 2-d whatever was asked), and layer assignment counts as
+// used when the congestion estimate forces it for the route file. Last,
+// whether the history costs named were read (a file not there yet leaves
+// the default costs).
 void writeOptions(JsonWriter& json, const Tarvo& r, const TarvoParams& p, bool historyCostsRead) {
+    const GivenOptions& given = p.given;
+    const TarvoParams& run = r.getParams();
     json.openObject("options");
-    json.string("routing_mode", routingMode(r.getParams()));
-    json.boolean("layer_assignment", p.layerAssign);
+    json.string("routing_mode", routingMode(run.twoPointFiveD, run.threeD));
+    json.string("routing_mode_given", routingMode(given.twoPointFiveD, given.threeD));
+    json.boolean("layer_assignment",
+                 p.layerAssign || (p.writeCongestionEst && !p.outputFile.empty()));
+    json.boolean("layer_assignment_given", given.layerAssign);
     json.boolean("initial_steiner", p.initialSteiner);
     json.boolean("min_bends", p.minBends);
     json.boolean("inevitable", p.inevitable);
@@ -66,9 +74,11 @@ void writeOptions(JsonWriter& json, const Tarvo& r, const TarvoParams& p, bool h
     json.number("epsilon", p.epsilon);
     json.number("via_factor", p.viaFactor);
     json.number("history_increment", p.historyIncrement);
+    json.number("history_increment_given", given.historyIncrement);
     json.boolean("history_adjust", p.histAdjust);
     json.number("rip_up_period_cap", p.ratioCap);
     json.number("pin_blockage_factor", p.pinBlockageFactor);
+    json.boolean("initial_route_only", p.initialRouteOnly);
     json.integer("max_rip_iterations", p.maxRipIter);
     json.integer("max_non_improving_iterations", p.maxNonimprovingIter);
     json.boolean("stop_when_stalled", p.stopWhenStalled);
@@ -77,9 +87,10 @@ void writeOptions(JsonWriter& json, const Tarvo& r, const TarvoParams& p, bool h
     json.boolean("rebuild_trees", p.allowRebuild);
     json.number("time_out", p.timeOut);
     json.integer("max_greedy_iterations", p.maxGreedyIter);
+    json.integer("max_greedy_iterations_given", given.maxGreedyIter);
     json.string("cost_clock", p.cpuClock ? "cpu" : "work");
-    json.boolean("random", p.random);
     json.signedInteger("seed", p.seed);
+    json.boolean("seed_from_clock", p.seedFromClock);
     json.boolean("congestion_estimate_mode", p.writeCongestionEst);
     json.string("read_subnet_state", p.readSubNetFile);
     json.string("read_history_costs", p.readHistoryCostsChangeFile);
@@ -90,7 +101,8 @@ void writeOptions(JsonWriter& json, const Tarvo& r, const TarvoParams& p, bool h
 
 void writeStatistics(JsonWriter& json, const Tarvo& r, const RoutingStatistics& s) {
     json.openObject("statistics");
-    json.integer("nets", s.netsCounted);
+    json.integer("routable_nets", r.routableNets);
+    json.integer("multi_point_nets", s.netsCounted);
     json.integer("nets_routed", s.netsRouted);
     json.integer("length", s.routedLen);
     json.integer("vias", r.numLayers == 1 ? s.twoDVias : s.viasUsed);
@@ -146,8 +158,11 @@ void Tarvo::writeRunSummary(const std::string& filename, const RunEnd& end) cons
     writeDesign(json, *this, end);
     writeOptions(json, *this, end.options, end.historyCostsRead);
     json.openObject("exit");
-    json.integer("status", 0);
+    json.integer("status", end.status);
     json.string("stopped_after", end.stoppedAfter);
+    json.openArray("failed_outputs");
+    for (const std::string& failure : end.failedOutputs) json.string({}, failure);
+    json.closeArray();
     json.string("rip_up_stop", ripUpEnd.stop);
     json.integer("rip_up_iterations", ripUpEnd.iterations);
     json.integer("best_iteration", ripUpEnd.bestIteration);

@@ -1,6 +1,6 @@
 // The route checker: route files written by the router for the bundled
 // example and for a congested generated design in two, two and a half and
-// three dimensions pass, with the overflow and wirelength the router
+// three dimensions pass, with the overflow and length the router
 // reported as final; hand-broken copies of a good file are refused with the
 // first fault, its line and its net; the program's exit statuses.
 
@@ -51,7 +51,10 @@ void expectCheckerAgrees(const std::string& aux, const std::string& pl,
     ASSERT_EQ(run.status, 0) << run.out;
     std::string out;
     ASSERT_EQ(runChecker({aux, "-plSol", pl, routeFile}, out), 0) << out;
-    EXPECT_EQ(numberAfter(out, "wirelength: "), numberAfter(run.out, "final total length for routed nets "));
+    // The nets that must be in the file are the router's routable nets.
+    const std::string written = "nets written: " + std::to_string(numberAfter(out, "nets written: ")) + " (";
+    EXPECT_EQ(numberAfter(out, written), numberAfter(run.out, "Routable nets           : "));
+    EXPECT_EQ(numberAfter(out, "length: "), numberAfter(run.out, "final total length for routed nets "));
     EXPECT_EQ(numberAfter(out, "total overflow: "), numberAfter(run.out, "final total normalized overfill is "));
     EXPECT_EQ(numberAfter(out, "max overflow: "), numberAfter(run.out, "final max normalized overfill is "));
     EXPECT_EQ(numberAfter(out, "overfull edges: "), numberAfter(run.out, "final number of edges overfull is "));
@@ -227,7 +230,7 @@ TEST(RouteCheckerProgram, ExitStatusAndVerdict) {
     std::string out;
     EXPECT_EQ(runChecker({tinyAux, "-plSol", tinyPl, dir.file("good")}, out), 0);
     EXPECT_EQ(out.rfind("Tarvo-check: `" + dir.file("good") + "' is a valid route solution of `" +
-                            tinyAux + "' (with layers)\nnets written: 12 (12 span two or more gcells)\n",
+                            tinyAux + "' (with layers)\nnets written: 12 (12 span two or more gcells)\nlength: 80\n",
                         0),
               0u)
         << out;
@@ -242,9 +245,14 @@ TEST(RouteCheckerProgram, ExitStatusAndVerdict) {
 
     EXPECT_EQ(runChecker({tinyAux, "-plSol", tinyPl, dir.file("absent")}, out), 1);
     EXPECT_EQ(out, "Tarvo-check: cannot open `" + dir.file("absent") + "' for reading\n");
+    // The placement is asked for before the design is read.
+    const std::string usage = "usage: Tarvo-check <design.aux> -plSol <placement> <route file>\n";
     EXPECT_EQ(runChecker({tinyAux}, out), 1);
-    EXPECT_NE(out.find("usage: Tarvo-check <design.aux> [-plSol <placement>] <route file>"),
-              std::string::npos);
+    EXPECT_EQ(out, "Tarvo-check: a design and a route file are needed\n" + usage);
+    EXPECT_EQ(runChecker({tinyAux, dir.file("good")}, out), 1);
+    EXPECT_EQ(out, "Tarvo-check: please specify a placement solution file with -plSol\n" + usage);
+    EXPECT_EQ(runChecker({"-h"}, out), 0);
+    EXPECT_EQ(out, usage);
 }
 
 }  // namespace

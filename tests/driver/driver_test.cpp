@@ -1,8 +1,11 @@
 // The binary as a user starts it: banner, usage text, command-line errors,
-// exit status and the parameter report.
+// exit status, the parameter report, the version, the required placement
+// and the outputs an early stop would leave unwritten.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@ std::vector<std::string> usageLines() {
         "  -h or -help                    Print this message and exit",
         "  -o <filename>                  Save routes in <filename>",
         "  -plSol <filename>              Loads the placement solution file stored in <filename>",
+        "                                 (required)",
         "  -maxRipIter <uint>             Maximum rip-up and re-route iterations",
         "  -maxGreedyIter <uint>          Sets <uint> to be the maximum number of greedy iterations",
         "  -minBends                      Minimize bends in 2-d or 2.5-d routing",
@@ -136,15 +140,64 @@ TEST(Driver, ParameterReport) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.options));
         // The benchmark does not exist: only the lines before parsing matter.
-        const TarvoRun run = runTarvo(concat({"missing.aux"}, c.options), "/tmp");
+        const TarvoRun run = runTarvo(concat({"missing.aux", "-plSol", "missing.pl"}, c.options), "/tmp");
         EXPECT_EQ(parameterReport(run), c.report) << run.out;
     }
 }
 
 TEST(Driver, MultipleGridMessagePrecedesTheNotice) {
-    const TarvoRun run = runTarvo({"missing.aux", "-twoPointFiveD", "-twoD"}, "/tmp");
+    const TarvoRun run =
+        runTarvo({"missing.aux", "-plSol", "missing.pl", "-twoPointFiveD", "-twoD"}, "/tmp");
     const std::vector<std::string> lines = afterBanner(run);
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], "Multiple routing grid options selected - routing in 2.5D.");
     EXPECT_EQ(lines[1], std::string(65, '*'));
+}
+
+TEST(Driver, VersionIsTheBannerAlone) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--version"}, {"-version"}, {"design.aux", "-twoD", "--version"}}) {
+        SCOPED_TRACE(args.back());
+        const TarvoRun run = runTarvo(args, "/tmp");
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(afterBanner(run), std::vector<std::string>{}) << run.out;
+    }
+}
+
+// Without a placement nothing is read: the message and the usage text
+// follow the banner.
+TEST(Driver, PlacementIsAskedForBeforeTheDesignIsRead) {
+    const TarvoRun run = runTarvo({examplePath("tiny/tiny.aux"), "-o", "never.route"}, "/tmp");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(afterBanner(run),
+              concat({"please specify a placement solution file with -plSol"}, usageLines()));
+}
+
+// A run that stops after initialization refuses, before any work, outputs
+// it would leave unwritten, and names them; it writes nothing, not even the
+// summary or the pin-capacity report.
+TEST(Driver, EarlyStopsNameTheOutputsTheyWouldLeaveUnwritten) {
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"-debugCapMode", "-o", "r.out", "-plot", "picture", "-summary", "s.json"},
+         "-debugCapMode ends the run after initialization, so these requested outputs would not be "
+         "written: -o, -plot"},
+        {{"-WritePinCaps", "pins.txt", "-hotNets", "hot.txt", "-summary", "s.json"},
+         "-WritePinCaps ends the run after the pin-capacity report, so these requested outputs "
+         "would not be written: -hotNets"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        char folder[] = "/tmp/tarvo_early_XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        const TarvoRun run = runTarvo(concat({examplePath("tiny/tiny.aux"), "-plSol",
+                                              examplePath("tiny/tiny.pl")},
+                                             c.args),
+                                      folder);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(afterBanner(run), concat({c.message}, usageLines()));
+        EXPECT_EQ(rmdir(folder), 0) << "the run left a file in " << folder;
+    }
 }

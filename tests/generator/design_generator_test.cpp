@@ -2,12 +2,14 @@
 // and three dimensions and its route files pass the route checker; the
 // designs hold what makes them realistic (capacity 0 on the lowest layer,
 // alternating directions, blocked lower layers, L-shaped macros, NI pins,
-// nets of 1000 and more pins); one seed always gives the same files.
+// nets of 1000 and more pins); one seed always gives the same files; the
+// program's help names the defaults the generator has.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include "../../tools/design_generator.h"
@@ -120,6 +122,38 @@ TEST(DesignGenerator, OneSeedOneDesign) {
     for (const char* file : {"g.nodes", "g.nets", "g.pl", "g.scl", "g.shapes", "g.route"})
         EXPECT_EQ(inputtest::readText(a.file(file)), inputtest::readText(b.file(file))) << file;
     EXPECT_NE(inputtest::readText(a.file("g.nets")), inputtest::readText(c.file("g.nets")));
+}
+
+// Help succeeds on standard output; a wrong command line fails with the
+// same text on standard error. The defaults the help names are the
+// generator's own.
+TEST(DesignGeneratorProgram, HelpNamesTheDefaults) {
+    for (const char* help : {"-h", "-help"}) {
+        const TarvoRun run = runProgram(TARVO_GEN_BINARY, {"-nets", "20", help});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out.rfind("usage: tarvo-gen [-dir DIR]", 0), 0u) << run.out;
+        EXPECT_EQ(run.err, "");
+    }
+    const TarvoRun wrong = runProgram(TARVO_GEN_BINARY, {"-nets"});
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_EQ(wrong.out, "");
+    EXPECT_EQ(wrong.err.rfind("tarvo-gen: missing value after -nets\nusage: tarvo-gen", 0), 0u)
+        << wrong.err;
+
+    const std::string out = runProgram(TARVO_GEN_BINARY, {"-h"}).out;
+    const size_t at = out.find("Defaults: ");
+    ASSERT_NE(at, std::string::npos) << out;
+    std::istringstream defaults(out.substr(at + 10));
+    std::string dir, name, nets, layers, congestion, seed, word;
+    defaults >> word >> dir >> word >> name >> word >> nets >> word >> layers >> word >> congestion >>
+        word >> seed;
+    const gen::Options opt;
+    EXPECT_EQ(dir, opt.dir);
+    EXPECT_EQ(name, opt.name);
+    EXPECT_EQ(nets, std::to_string(opt.nets));
+    EXPECT_EQ(layers, std::to_string(opt.layers));
+    EXPECT_EQ(std::stod(congestion), opt.congestion);
+    EXPECT_EQ(seed, std::to_string(opt.seed) + ";");
 }
 
 }  // namespace

@@ -221,14 +221,13 @@ TEST(BrokenCommandLineFiles, MissingOrUnopenableFilesEndWithStatusOne) {
     }
 }
 
-// Without -plSol the listed files are all read before the run ends.
-TEST(BrokenCommandLineFiles, MissingSolutionIsReportedAfterTheListedFiles) {
+// Without -plSol the command line is refused before any file is read.
+TEST(BrokenCommandLineFiles, MissingSolutionIsReportedBeforeAnyFileIsRead) {
     SmallBenchmark bench;
     const TarvoRun run = runTarvo({bench.aux()});
-    const size_t finished = run.out.find("Finished parsing `" + bench.aux() + "\n");
-    const size_t message = run.out.find("please specify a placement solution file with -plSol");
-    ASSERT_NE(finished, std::string::npos) << run.out;
-    EXPECT_LT(finished, message);
+    EXPECT_TRUE(run.hasLine("please specify a placement solution file with -plSol")) << run.out;
+    EXPECT_EQ(run.out.find("***Parsing the input file***"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Finished parsing"), std::string::npos) << run.out;
     EXPECT_EQ(run.status, 1);
 }
 

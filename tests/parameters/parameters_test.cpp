@@ -15,10 +15,12 @@
 
 namespace {
 
-// argv for `Tarvo design.aux <args...>`; the words outlive the pointers.
+// argv for `Tarvo design.aux -plSol design.pl <args...>`; the words outlive
+// the pointers.
 class CommandLine {
 public:
-    explicit CommandLine(const std::vector<std::string>& args) : words{"Tarvo", "design.aux"} {
+    explicit CommandLine(const std::vector<std::string>& args)
+        : words{"Tarvo", "design.aux", "-plSol", "design.pl"} {
         words.insert(words.end(), args.begin(), args.end());
         for (std::string& w : words) pointers.push_back(&w[0]);
         pointers.push_back(nullptr);
@@ -101,6 +103,7 @@ TEST(Parameters, OptionValues) {
     const int64_t now = static_cast<int64_t>(std::time(nullptr));
     auto seededFromClock = [now](const TarvoParams& p) {
         EXPECT_TRUE(p.random);
+        EXPECT_TRUE(p.seedFromClock);
         EXPECT_GE(p.seed, now);
         EXPECT_LE(p.seed, now + 60);
     };
@@ -131,7 +134,10 @@ TEST(Parameters, OptionValues) {
              EXPECT_FALSE(p.threeD);
          }},
         {{"-random"}, seededFromClock},
-        {{"-random", "42"}, [](const TarvoParams& p) { EXPECT_EQ(p.seed, 42); }},
+        {{"-random", "42"}, [](const TarvoParams& p) {
+             EXPECT_EQ(p.seed, 42);
+             EXPECT_FALSE(p.seedFromClock);
+         }},
         {{"-random", "-threeD"}, [&](const TarvoParams& p) {
              seededFromClock(p);
              EXPECT_TRUE(p.threeD);
@@ -161,9 +167,28 @@ TEST(Parameters, OptionValues) {
              EXPECT_EQ(p.ratioCap, 4.5);
          }},
         {{"-initialRouteOnly"}, [](const TarvoParams& p) {
+             EXPECT_TRUE(p.initialRouteOnly);
              EXPECT_EQ(p.maxRipIter, 0u);
              EXPECT_EQ(p.maxGreedyIter, 0u);
          }},
+        // Reconciliation keeps what was given beside what is used.
+        {{"-histInc", "10", "-threeD", "-maxGreedyIter", "3"}, [](const TarvoParams& p) {
+             EXPECT_EQ(p.historyIncrement, 6.1f);
+             EXPECT_EQ(p.given.historyIncrement, 10.0f);
+             EXPECT_FALSE(p.layerAssign);
+             EXPECT_TRUE(p.given.layerAssign);
+             EXPECT_TRUE(p.given.threeD);
+         }},
+        {{"-writeCongestionEst", "est.txt", "-twoPointFiveD", "-maxGreedyIter", "3"},
+         [](const TarvoParams& p) {
+             EXPECT_EQ(p.maxGreedyIter, 0u);
+             EXPECT_EQ(p.given.maxGreedyIter, 3u);
+             EXPECT_TRUE(p.twoD);
+             EXPECT_TRUE(p.given.twoPointFiveD);
+         }},
+        // An early stop may still write the summary.
+        {{"-debugCapMode", "-summary", "s.json"},
+         [](const TarvoParams& p) { EXPECT_EQ(p.summaryFile, "s.json"); }},
         {{"-ReadBufferDie", "die.txt", "typeA", "-SetBufferDieCapacity", "-3"},
          [](const TarvoParams& p) {
              EXPECT_TRUE(p.readBufferDie);
@@ -210,6 +235,19 @@ TEST(Parameters, RejectedCommandLines) {
         {{"-TwoD"}, 1, "unknown commandline option `-TwoD'"},
         {{"-harshness", "101"}, 1, "Please specify a percentage between 0 and 100, inclusive"},
         {{"-harshness", "-1"}, 1, "Please specify a percentage between 0 and 100, inclusive"},
+        // A run that stops after initialization would leave these unwritten.
+        {{"-debugCapMode", "-o", "r.out", "-twoD", "-hotNets", "hot.txt"}, 1,
+         "-debugCapMode ends the run after initialization, so these requested outputs would not "
+         "be written: -o, -hotNets"},
+        {{"-debugCapMode", "-WritePinCaps", "pins.txt", "-writeCongestion"}, 1,
+         "-debugCapMode ends the run after initialization, so these requested outputs would not "
+         "be written: -WritePinCaps, -writeCongestion"},
+        {{"-WritePinCaps", "pins.txt", "-plot", "picture", "-WriteSubNetState", "s.txt",
+          "-WriteHistoryCostsChange", "h.txt", "-WritePl", "out.pl", "-writeCongestionEst", "e.txt"},
+         1,
+         "-WritePinCaps ends the run after the pin-capacity report, so these requested outputs "
+         "would not be written: -writeCongestionEst, -WriteHistoryCostsChange, -WriteSubNetState, "
+         "-plot, -WritePl"},
         {{"-twoD", "-h"}, 0, "^Usage: Tarvo <filename.aux>"},
         {{"-help", "-bogus"}, 0, "^Usage: Tarvo <filename.aux>"},
     };
@@ -220,18 +258,37 @@ TEST(Parameters, RejectedCommandLines) {
     }
 }
 
+// Parses `words` as the whole argv inside a death-test child.
+[[noreturn]] void parseWords(std::vector<std::string> words) {
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(&w[0]);
+    argv.push_back(nullptr);
+    TarvoParams(static_cast<int>(words.size()), argv.data());
+    std::exit(99);
+}
+
 TEST(Parameters, FirstArgumentHelpOrMissing) {
-    auto run = [](std::vector<std::string> words) {
-        dup2(STDERR_FILENO, STDOUT_FILENO);
-        std::vector<char*> argv;
-        for (std::string& w : words) argv.push_back(&w[0]);
-        argv.push_back(nullptr);
-        TarvoParams(static_cast<int>(words.size()), argv.data());
-        std::exit(99);
-    };
-    EXPECT_EXIT(run({"Tarvo"}), ::testing::ExitedWithCode(1), "Usage: Tarvo <filename.aux>");
-    EXPECT_EXIT(run({"Tarvo", "-h"}), ::testing::ExitedWithCode(0), "Usage: Tarvo <filename.aux>");
-    EXPECT_EXIT(run({"Tarvo", "-help"}), ::testing::ExitedWithCode(0), "Available options:");
+    EXPECT_EXIT(parseWords({"Tarvo"}), ::testing::ExitedWithCode(1), "Usage: Tarvo <filename.aux>");
+    EXPECT_EXIT(parseWords({"Tarvo", "-h"}), ::testing::ExitedWithCode(0),
+                "Usage: Tarvo <filename.aux>");
+    EXPECT_EXIT(parseWords({"Tarvo", "-help"}), ::testing::ExitedWithCode(0), "Available options:");
+}
+
+// The placement is required, and asked for before any option is acted on;
+// the version ends the run quietly wherever it stands (the banner before
+// the command line names it).
+TEST(Parameters, PlacementRequiredAndVersionAnywhere) {
+    EXPECT_EXIT(parseWords({"Tarvo", "design.aux", "-o", "r.out"}), ::testing::ExitedWithCode(1),
+                "^please specify a placement solution file with -plSol\n(.|\n)*Available options:");
+    EXPECT_EXIT(parseWords({"Tarvo", "design.aux", "-plSol"}), ::testing::ExitedWithCode(1),
+                "^option -plSol requires an argument");
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"Tarvo", "--version"}, {"Tarvo", "-version"},
+          {"Tarvo", "design.aux", "-twoD", "--version", "-bogus"}}) {
+        SCOPED_TRACE(::testing::PrintToString(words));
+        EXPECT_EXIT(parseWords(words), ::testing::ExitedWithCode(0), "^$");
+    }
 }
 
 TEST(Parameters, OptionsFileOverridesCommandLine) {

@@ -2,7 +2,8 @@
 // of a congested variant read back and compared with the final statistics
 // and the congestion block on standard output; the hot-net list of the
 // congested variant checked against itself and the statistics; early stops,
-// missing arguments and files that cannot be written.
+// missing arguments and files that cannot be written; the options given
+// beside the options used.
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,11 @@ TEST(PlacerReports, SummaryOfTheExampleAgreesWithTheFinalReport) {
         EXPECT_EQ(s.at("options").at("max_rip_iterations").number, 2);
         EXPECT_EQ(s.at("exit").at("status").number, 0);
         EXPECT_EQ(s.at("exit").at("stopped_after").text, "greedy improvement");
+        EXPECT_EQ(s.at("exit").at("failed_outputs").kind, Value::Array);
+        EXPECT_TRUE(s.at("exit").at("failed_outputs").items.empty());
+        // The route file holds the routable nets.
+        EXPECT_EQ(s.at("statistics").at("routable_nets").number,
+                  numbersIn(after(run, "Routable nets           : "))[0]);
         double phases = 0.0;
         for (const auto& phase : s.at("cpu_seconds").members) {
             ASSERT_EQ(phase.second.kind, Value::Number) << phase.first;
@@ -157,7 +163,7 @@ TEST(PlacerReports, SummaryOfTheExampleAgreesWithTheFinalReport) {
 
 struct HotLine {
     std::string net;
-    unsigned pins, xlo, ylo, xhi, yhi, wirelength, vias, overflow, overfullEdges;
+    unsigned pins, xlo, ylo, xhi, yhi, length, vias, overflow, overfullEdges;
     std::vector<std::string> edges;
 };
 
@@ -168,7 +174,7 @@ std::vector<HotLine> readHotNets(const std::string& text, std::string& header) {
     for (std::string line; std::getline(in, line);) {
         std::istringstream fields(line);
         HotLine h;
-        fields >> h.net >> h.pins >> h.xlo >> h.ylo >> h.xhi >> h.yhi >> h.wirelength >> h.vias >>
+        fields >> h.net >> h.pins >> h.xlo >> h.ylo >> h.xhi >> h.yhi >> h.length >> h.vias >>
             h.overflow >> h.overfullEdges;
         for (std::string edge; fields >> edge;) h.edges.push_back(edge);
         EXPECT_FALSE(fields.bad()) << line;
@@ -197,7 +203,7 @@ TEST(PlacerReports, HotNetsAreTheNetsOnOverfullEdgesMostOverflowFirst) {
     ASSERT_EQ(run.status, 0) << run.out;
     std::string header;
     const std::vector<HotLine> hot = readHotNets(inputtest::readText(tiny.file("hot.txt")), header);
-    EXPECT_EQ(header, "# net pins xlo ylo xhi yhi wirelength vias overflow overfull_edges edges");
+    EXPECT_EQ(header, "# net pins xlo ylo xhi yhi length vias overflow overfull_edges edges");
     ASSERT_FALSE(hot.empty());
 
     // An edge's usage is the number of nets listing it; with one track its
@@ -240,7 +246,7 @@ TEST(PlacerReports, WithoutOverflowTheHotNetListHoldsItsHeaderOnly) {
     ASSERT_EQ(run.status, 0) << run.out;
     ASSERT_TRUE(run.hasLine("final total normalized overfill is 0 (0), real is 0")) << run.out;
     EXPECT_EQ(inputtest::readText(tiny.file("hot.txt")),
-              "# net pins xlo ylo xhi yhi wirelength vias overflow overfull_edges edges\n");
+              "# net pins xlo ylo xhi yhi length vias overflow overfull_edges edges\n");
 }
 
 TEST(PlacerReports, RunsThatStopAfterInitializationSaySoInTheSummary) {
@@ -278,6 +284,88 @@ TEST(PlacerReports, MissingArgumentsAndUnwritableFiles) {
     EXPECT_EQ(run.status, 1);  // the run completes; the missing outputs set the status
     EXPECT_TRUE(run.hasLine("Could not open `no/such/folder/s.json' for writing.")) << run.out;
     EXPECT_TRUE(run.hasLine("Could not open `no/such/hot.txt' for writing.")) << run.out;
+}
+
+// The summary is the run's last output: it records the status the run ends
+// with, and the outputs that failed before it.
+TEST(PlacerReports, TheSummaryCarriesTheExitStatusOfAFailedRun) {
+    const struct {
+        std::vector<std::string> args;
+        std::vector<std::string> failed;
+    } cases[] = {
+        {{"-hotNets", "nodir/h.txt"}, {"`nodir/h.txt': No such file or directory"}},
+        {{"-o", "nodir/r.out", "-plot", "nodir/picture"},
+         {"`nodir/r.out': No such file or directory",
+          "`nodir/picture.xpm': No such file or directory"}},
+        {{"-WritePinCaps", "nodir/pins.txt"}, {"`nodir/pins.txt': No such file or directory"}},
+        {{"-o", "r.out"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        TinyRun tiny;
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-summary", "s.json"});
+        const TarvoRun run = tiny.run(args);
+        const int status = c.failed.empty() ? 0 : 1;
+        EXPECT_EQ(run.status, status) << run.out;
+        const Value s = tiny.summary("s.json");
+        EXPECT_EQ(s.at("exit").at("status").number, status);
+        std::vector<std::string> failed;
+        for (const Value& item : s.at("exit").at("failed_outputs").items) failed.push_back(item.text);
+        EXPECT_EQ(failed, c.failed);
+    }
+}
+
+// What reconciliation changes shows beside what was given.
+TEST(PlacerReports, TheSummaryShowsTheOptionsGivenBesideThoseUsed) {
+    const struct {
+        std::vector<std::string> args;
+        std::map<std::string, std::string> used, given;
+    } cases[] = {
+        {{},
+         {{"routing_mode", "2d"}, {"layer_assignment", "true"}, {"history_increment", "1.6"},
+          {"max_greedy_iterations", "1"}, {"initial_route_only", "false"},
+          {"seed_from_clock", "false"}},
+         {{"routing_mode", "2d"}, {"layer_assignment", "true"}, {"history_increment", "1.6"},
+          {"max_greedy_iterations", "1"}}},
+        {{"-histInc", "10", "-threeD"},
+         {{"routing_mode", "3d"}, {"layer_assignment", "false"}, {"history_increment", "6.1"}},
+         {{"routing_mode", "3d"}, {"layer_assignment", "true"}, {"history_increment", "10"}}},
+        // The congestion estimate turns layer assignment off, but assigns
+        // layers all the same for the route file.
+        {{"-writeCongestionEst", "est.txt", "-o", "r.out", "-twoPointFiveD"},
+         {{"routing_mode", "2d"}, {"layer_assignment", "true"}, {"max_greedy_iterations", "0"},
+          {"congestion_estimate_mode", "true"}},
+         {{"routing_mode", "2.5d"}, {"layer_assignment", "true"}, {"max_greedy_iterations", "1"}}},
+        {{"-writeCongestionEst", "est.txt"}, {{"layer_assignment", "false"}}, {}},
+        {{"-initialRouteOnly"},
+         {{"initial_route_only", "true"}, {"max_rip_iterations", "0"},
+          {"max_greedy_iterations", "0"}},
+         {{"max_greedy_iterations", "0"}}},
+        {{"-random"}, {{"seed_from_clock", "true"}}, {}},
+    };
+    auto text = [](const Value& v) {
+        if (v.kind == Value::Bool) return std::string(v.boolean ? "true" : "false");
+        if (v.kind == Value::Number) {
+            std::ostringstream out;
+            out << v.number;
+            return out.str();
+        }
+        return v.kind == Value::String ? v.text : std::string("(missing)");
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        TinyRun tiny;
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-summary", "s.json"});
+        const TarvoRun run = tiny.run(args);
+        ASSERT_EQ(run.status, 0) << run.out;
+        const Value summary = tiny.summary("s.json");
+        const Value& options = summary.at("options");
+        for (const auto& used : c.used) EXPECT_EQ(text(options.at(used.first)), used.second) << used.first;
+        for (const auto& given : c.given)
+            EXPECT_EQ(text(options.at(given.first + "_given")), given.second) << given.first;
+    }
 }
 
 }  // namespace
