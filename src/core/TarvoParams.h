@@ -8,6 +8,7 @@
 class TarvoParams {
 public:
     bool layerAssign;
+    bool minVias;  // layer assignment per net, fewest vias
     bool labyrinth;
     bool initialSteiner;
     bool minBends;
