@@ -410,6 +410,11 @@ struct NetEdges {
     std::vector<IdType> edges, start;
 
     explicit NetEdges(const std::vector<Net>& nets) {
+        size_t total = 0;
+        for (const Net& theNet : nets)
+            for (const SubNet& snet : theNet.subnets) total += snet.segments.size();
+        edges.reserve(total);
+        start.reserve(nets.size() + 1);
         start.push_back(0);
         for (const Net& theNet : nets) {
             const size_t first = edges.size();

@@ -139,24 +139,31 @@ double TreeLayerAssigner::edgeCost(IdType v, CoordType z) const {
                                       : (4.0 * layers) * (1.0 + load.usage - load.capacity);
 }
 
-// A node without points between its parent edge and one child edge: the
-// child's best layer for each layer of the parent edge, one stack between.
-void TreeLayerAssigner::solvePassage(IdType v, IdType child) {
+// A node with at most one kept child (noId: none), the usual case: for each
+// layer of its parent edge, the child's best layer, the stack between them
+// reaching the node's points. A root has no parent edge.
+void TreeLayerAssigner::solveChain(IdType v, IdType child) {
     const size_t L = layers;
-    const double* below = &cost[child * L];
-    for (CoordType z = 0; z < L; ++z) {
-        CoordType best = 0;
-        double bestCost = unreachable;
-        for (CoordType k = 0; k < L; ++k) {
-            const double c = below[k] + (k < z ? z - k : k - z);
-            if (c < bestCost) {
-                bestCost = c;
-                best = k;
+    const bool root = parent[v] == noId;
+    const CoordType pinLo = pinLow[v], pinHi = pinHigh[v];  // noLayer, 0 without points
+    for (CoordType z = 0; z < (root ? 1 : L); ++z) {
+        double best = unreachable;
+        CoordType bestLo = 0, bestHi = 0;
+        const CoordType first = child != noId ? 0 : root ? pinLo : z;
+        const CoordType last = child != noId ? CoordType(L - 1) : first;
+        for (CoordType k = first; k <= last; ++k) {
+            const CoordType lo = std::min(pinLo, root ? k : std::min(z, k));
+            const CoordType hi = std::max(pinHi, root ? k : std::max(z, k));
+            const double c = (hi - lo) + (child != noId ? cost[child * L + k] : 0.0);
+            if (c < best) {
+                best = c;
+                bestLo = lo;
+                bestHi = hi;
             }
         }
-        cost[v * L + z] = edgeCost(v, z) + bestCost;
-        spanLow[v * L + z] = std::min(z, best);
-        spanHigh[v * L + z] = std::max(z, best);
+        cost[v * L + z] = (root ? 0.0 : edgeCost(v, z)) + best;
+        spanLow[v * L + z] = bestLo;
+        spanHigh[v * L + z] = bestHi;
     }
 }
 
@@ -170,8 +177,8 @@ void TreeLayerAssigner::solveNode(IdType v) {
             ++keptChildren;
             lastKept = order[k];
         }
-    if (!hasPin && keptChildren == 1 && parent[v] != noId) {
-        solvePassage(v, lastKept);
+    if (keptChildren <= 1) {
+        solveChain(v, lastKept);
         return;
     }
     // The stack must reach v's points: lo <= loLimit, hi >= hiLimit.

@@ -37,7 +37,7 @@ private:
     void chooseLayers();
     void findCandidates(IdType v);
     double edgeCost(IdType v, CoordType z) const;
-    void solvePassage(IdType v, IdType child);
+    void solveChain(IdType v, IdType child);
     void appendVias(IdType gcell, CoordType from, CoordType to, std::vector<IdType>& out) const;
 
     const GcellGrid& routing;
