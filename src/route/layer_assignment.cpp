@@ -7,6 +7,9 @@
 // stacks and to layer 0 at both ends. The shorter of the two walks is kept.
 // The full grid then becomes the routing grid, and the via stacks at pins
 // above layer 0 are cut or extended so that they end on the pin's layer.
+// With -minVias each net is put on the layers at once instead, over the
+// tree of its planar routes (route/tree_layer_assignment.h), its subnets'
+// routes ending on their pins' layers already.
 
 #include <algorithm>
 #include <iostream>
@@ -420,8 +423,11 @@ struct NetEdges {
             const size_t first = edges.size();
             for (const SubNet& snet : theNet.subnets)
                 edges.insert(edges.end(), snet.segments.begin(), snet.segments.end());
-            std::sort(edges.begin() + first, edges.end());
-            edges.erase(std::unique(edges.begin() + first, edges.end()), edges.end());
+            // One subnet's edges are sorted and distinct already.
+            if (theNet.subnets.size() > 1) {
+                std::sort(edges.begin() + first, edges.end());
+                edges.erase(std::unique(edges.begin() + first, edges.end()), edges.end());
+            }
             start.push_back(IdType(edges.size()));
         }
     }

@@ -3,8 +3,9 @@
 // is read as a tree of gcells, and every tree edge gets its layer jointly
 // with its neighbours by dynamic programming over the tree. A gcell of the
 // tree needs the vias from the lowest to the highest layer it touches (its
-// edges' layers and its pins' layers), so the count is exact. An edge takes
-// a layer whose track is full only when every layer of it is full.
+// edges' layers and its pins' layers), so the count is exact; of the
+// choices with the fewest vias, the one on emptier layers wins. An edge
+// takes a layer whose tracks are full only when every layer of it is full.
 
 #include <vector>
 
@@ -26,7 +27,6 @@ public:
     // The layered edges joining two points of the last net assigned through
     // its tree, from one point's layer to the other's, sorted.
     void path(const Point& a, const Point& b, std::vector<IdType>& out) const;
-
 
 private:
     IdType nodeOf(IdType gcell) const;
