@@ -67,9 +67,9 @@ struct EdgeLoad {
 };
 
 // The bookkeeping of addSegment on the layered grid for a subnet's layered
-// segments, without the usages,
-// which countNet(e) raises for each edge new to the net, and without the
-// overflow totals, which are counted once all subnets are in.
+// segments, without the usages, which countNet(e) raises for each edge new
+// to the net, and without the overflow totals, which are counted once all
+// subnets are in.
 template <typename CountNet>
 void commitSubnet(Tarvo& r, SubNetIdType id, CountNet countNet) {
     Net& theNet = r.nets[id.netId];
@@ -373,6 +373,7 @@ void reachPinLayer(Tarvo& r, SubNetIdType id, const Point& p, std::vector<IdType
     }
 }
 
+// A subnet with an end above layer 0.
 bool raisedPin(const Tarvo& r, const SubNetIdType& id) {
     const SubNet& snet = r.nets[id.netId].subnets[id.subId];
     return r.nets[id.netId].points[snet.one].z > 0 || r.nets[id.netId].points[snet.two].z > 0;
