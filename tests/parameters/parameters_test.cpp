@@ -115,6 +115,11 @@ TEST(Parameters, OptionValues) {
              EXPECT_EQ(p.timeOut, 84600.0);
              EXPECT_EQ(p.maxRipIter, 4294967295u);
              EXPECT_TRUE(p.outputFile.empty());
+             EXPECT_FALSE(p.minVias);
+         }},
+        {{"-minVias"}, [](const TarvoParams& p) {
+             EXPECT_TRUE(p.minVias);
+             EXPECT_TRUE(p.layerAssign);
          }},
         // A value is taken whatever it begins with.
         {{"-o", "-threeD"}, [](const TarvoParams& p) {
