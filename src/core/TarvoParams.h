@@ -17,6 +17,7 @@ struct GivenOptions {
 class TarvoParams {
 public:
     bool layerAssign;
+    bool minVias;  // layer assignment per net, fewest vias
     bool labyrinth;
     bool initialSteiner;
     bool minBends;

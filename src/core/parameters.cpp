@@ -49,6 +49,7 @@ const OptionEntry optionTable[] = {
     {"-twoPointFiveD", Arity::None, nullptr, [](P& p, Arg, Arg) { p.twoPointFiveD = true; }},
     {"-threeD", Arity::None, nullptr, [](P& p, Arg, Arg) { p.threeD = true; }},
     {"-noLayerAssign", Arity::None, nullptr, [](P& p, Arg, Arg) { p.layerAssign = false; }},
+    {"-minVias", Arity::None, nullptr, [](P& p, Arg, Arg) { p.minVias = true; }},
     {"-labyrinth", Arity::None, nullptr, [](P& p, Arg, Arg) { p.labyrinth = true; }},
     {"-minBends", Arity::None, nullptr, [](P& p, Arg, Arg) { p.minBends = true; }},
     {"-noAdjust", Arity::None, nullptr, [](P& p, Arg, Arg) { p.histAdjust = false; }},
@@ -425,6 +426,7 @@ void TarvoParams::seedGenerator() const {
 
 void TarvoParams::setDefault() {
     layerAssign = true;
+    minVias = false;
     labyrinth = false;
     initialSteiner = false;
     minBends = true;
@@ -497,6 +499,7 @@ void TarvoParams::print() const {
     };
     line("Routing Grid: ", twoD ? "2-d" : twoPointFiveD ? "2.5-d" : "3-d");
     line("Layer assignment: ", layerAssign ? "true" : "false");
+    if (layerAssign && minVias) line("  Fewest vias per net: ", "true");
     line("Minimize 2-d bends: ", minBends ? "true" : "false");
     if (minBends)
         std::cout << "  " << std::setw(38) << "Bend cost:  " << std::setw(16) << bendCost << "\n";

@@ -7,6 +7,9 @@
 // stacks and to layer 0 at both ends. The shorter of the two walks is kept.
 // The full grid then becomes the routing grid, and the via stacks at pins
 // above layer 0 are cut or extended so that they end on the pin's layer.
+// With -minVias each net is put on the layers at once instead, over the
+// tree of its planar routes (route/tree_layer_assignment.h), its subnets'
+// routes ending on their pins' layers already.
 
 #include <algorithm>
 #include <iostream>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "Tarvo.h"
+#include "route/tree_layer_assignment.h"
 
 namespace {
 
@@ -62,6 +66,42 @@ struct EdgeLoad {
     CapType usage, capacity;
 };
 
+// The bookkeeping of addSegment on the layered grid for a subnet's layered
+// segments, without the usages, which countNet(e) raises for each edge new
+// to the net, and without the overflow totals, which are counted once all
+// subnets are in.
+template <typename CountNet>
+void commitSubnet(Tarvo& r, SubNetIdType id, CountNet countNet) {
+    Net& theNet = r.nets[id.netId];
+    const std::vector<IdType>& segments = theNet.subnets[id.subId].segments;
+    // The edge records lie anywhere in a large array, their user lists
+    // anywhere in memory: both are asked for a few edges ahead.
+    const size_t count = segments.size();
+    for (size_t k = 0; k < count && k < 8; ++k) __builtin_prefetch(&r.fulledges[segments[k]]);
+    for (size_t k = 0; k < count; ++k) {
+        if (k + 8 < count) __builtin_prefetch(&r.fulledges[segments[k + 8]]);
+        if (k + 4 < count) __builtin_prefetch(r.fulledges[segments[k + 4]].subnets.data());
+        const IdType e = segments[k];
+        if (!theNet.hashedSegments.contains(e)) {
+            countNet(e);
+            if (r.fulledgeTypes[e] == VIA) {
+                ++r.numVias[id.netId];
+                ++r.totalVias;
+            } else {
+                ++r.numSegments[id.netId];
+                ++r.totalSegments;
+            }
+        }
+        theNet.hashedSegments.insert(e);
+        std::vector<SubNetIdType>& users = r.fulledges[e].subnets;
+        const auto pos = std::lower_bound(users.begin(), users.end(), id);
+        TARVO_ASSERT(pos == users.end() || *pos != id);
+        users.insert(pos, id);
+        theNet.gCells.insert(r.fulledges[e].tile1);
+        theNet.gCells.insert(r.fulledges[e].tile2);
+    }
+}
+
 class LayerAssigner {
 public:
     explicit LayerAssigner(Tarvo& r)
@@ -100,7 +140,6 @@ private:
     }
     CoordType chooseLayer(IdType gcell, Direction d, CoordType a) const;
     void appendVias(IdType gcell, CoordType from, CoordType to, std::vector<IdType>& out) const;
-    void commit(SubNetIdType id, const std::vector<IdType>& segments);
 
     Tarvo& r;
     const IdType plane;
@@ -266,39 +305,6 @@ void LayerAssigner::layerWalk(bool backward, std::vector<IdType>& out) const {
     out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
-// The bookkeeping of addSegment on the layered grid, without the overflow
-// totals, which are counted once all subnets are in.
-void LayerAssigner::commit(SubNetIdType id, const std::vector<IdType>& segments) {
-    Net& theNet = r.nets[id.netId];
-    theNet.subnets[id.subId].segments.assign(segments.begin(), segments.end());
-    // The edge records lie anywhere in a large array, their user lists
-    // anywhere in memory: both are asked for a few edges ahead.
-    const size_t count = segments.size();
-    for (size_t k = 0; k < count && k < 8; ++k) __builtin_prefetch(&r.fulledges[segments[k]]);
-    for (size_t k = 0; k < count; ++k) {
-        if (k + 8 < count) __builtin_prefetch(&r.fulledges[segments[k + 8]]);
-        if (k + 4 < count) __builtin_prefetch(r.fulledges[segments[k + 4]].subnets.data());
-        const IdType e = segments[k];
-        if (!theNet.hashedSegments.contains(e)) {
-            ++loads[e].usage;
-            if (r.fulledgeTypes[e] == VIA) {
-                ++r.numVias[id.netId];
-                ++r.totalVias;
-            } else {
-                ++r.numSegments[id.netId];
-                ++r.totalSegments;
-            }
-        }
-        theNet.hashedSegments.insert(e);
-        std::vector<SubNetIdType>& users = r.fulledges[e].subnets;
-        const auto pos = std::lower_bound(users.begin(), users.end(), id);
-        TARVO_ASSERT(pos == users.end() || *pos != id);
-        users.insert(pos, id);
-        theNet.gCells.insert(r.fulledges[e].tile1);
-        theNet.gCells.insert(r.fulledges[e].tile2);
-    }
-}
-
 void LayerAssigner::assign(SubNetIdType id) {
     net = &r.nets[id.netId];
     SubNet& snet = r.nets[id.netId].subnets[id.subId];
@@ -316,11 +322,12 @@ void LayerAssigner::assign(SubNetIdType id) {
     layerWalk(false, forward);
     layerWalk(true, backward);
     if (forward.size() < backward.size()) {
-        commit(id, forward);
+        snet.segments.assign(forward.begin(), forward.end());
     } else {
         segmentsSaved += forward.size() - backward.size();
-        commit(id, backward);
+        snet.segments.assign(backward.begin(), backward.end());
     }
+    commitSubnet(r, id, [this](IdType e) { ++loads[e].usage; });
 }
 
 void clearRoutingTotals(Tarvo& r) {
@@ -366,16 +373,20 @@ void reachPinLayer(Tarvo& r, SubNetIdType id, const Point& p, std::vector<IdType
     }
 }
 
-// Returns the number of subnets with an end above layer 0.
-unsigned assignPinLayers(Tarvo& r) {
-    unsigned count = 0;
+// A subnet with an end above layer 0.
+bool raisedPin(const Tarvo& r, const SubNetIdType& id) {
+    const SubNet& snet = r.nets[id.netId].subnets[id.subId];
+    return r.nets[id.netId].points[snet.one].z > 0 || r.nets[id.netId].points[snet.two].z > 0;
+}
+
+// Gives the ends of every subnet with a pin above layer 0 their pin layers.
+void assignPinLayers(Tarvo& r) {
     std::vector<IdType> vias;
     for (const SubNetIdType& id : r.fullorder) {
+        if (!raisedPin(r, id)) continue;
         const SubNet& snet = r.nets[id.netId].subnets[id.subId];
         const Point p1 = r.nets[id.netId].points[snet.one];
         const Point p2 = r.nets[id.netId].points[snet.two];
-        if (p1.z == 0 && p2.z == 0) continue;
-        ++count;
         if (p1.x == p2.x && p1.y == p2.y) {
             viaStack(r, p1, 0, std::max(p1.z, p2.z), vias);
             for (IdType e : vias) r.addSegment(id, e);
@@ -384,7 +395,81 @@ unsigned assignPinLayers(Tarvo& r) {
         reachPinLayer(r, id, p1, vias);
         reachPinLayer(r, id, p2, vias);
     }
-    return count;
+}
+
+// The walks of every subnet in the global order; returns the layered usages.
+std::vector<CapType> walkSubnets(Tarvo& r, uint64_t& segmentsSaved) {
+    LayerAssigner assigner(r);
+    for (size_t i = 0; i < r.fullorder.size(); ++i) {
+        if (i % 10000 == 0) std::cout << i << "\r" << std::flush;
+        assigner.assign(r.fullorder[i]);
+    }
+    segmentsSaved = assigner.segmentsSaved;
+    return assigner.usages();
+}
+
+// Every net's routing-grid edges (its subnets' edges, each once), side by
+// side: net n's are edges[start[n]] to edges[start[n + 1] - 1].
+struct NetEdges {
+    std::vector<IdType> edges, start;
+
+    explicit NetEdges(const std::vector<Net>& nets) {
+        size_t total = 0;
+        for (const Net& theNet : nets)
+            for (const SubNet& snet : theNet.subnets) total += snet.segments.size();
+        edges.reserve(total);
+        start.reserve(nets.size() + 1);
+        start.push_back(0);
+        for (const Net& theNet : nets) {
+            const size_t first = edges.size();
+            for (const SubNet& snet : theNet.subnets)
+                edges.insert(edges.end(), snet.segments.begin(), snet.segments.end());
+            // One subnet's edges are sorted and distinct already.
+            if (theNet.subnets.size() > 1) {
+                std::sort(edges.begin() + first, edges.end());
+                edges.erase(std::unique(edges.begin() + first, edges.end()), edges.end());
+            }
+            start.push_back(IdType(edges.size()));
+        }
+    }
+    IdType count(IdType n) const { return start[n + 1] - start[n]; }
+};
+
+// The order nets take their layers in: fewest routing edges per point
+// first. A net pushed off its best layers pays vias at its points and bends
+// whatever its length, while it holds a track on every edge of its route:
+// nets that give many points a good layer for few tracks go first.
+std::vector<IdType> treeOrder(const Tarvo& r, const NetEdges& netEdges) {
+    std::vector<std::pair<uint64_t, IdType>> keyed;
+    for (IdType n = 0; n < r.nets.size(); ++n)
+        if (!r.nets[n].subnets.empty())
+            keyed.emplace_back(uint64_t(netEdges.count(n)) * 1024 / r.nets[n].points.size(), n);
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<IdType> order;
+    order.reserve(keyed.size());
+    for (const auto& k : keyed) order.push_back(k.second);
+    return order;
+}
+
+// Every net's layers chosen at once over its tree, the nets in treeOrder;
+// each subnet's route becomes its path through the layered tree. The
+// bookkeeping follows in the global subnet order, as the walks' does (an
+// edge's user list then grows at its end). Returns the layered usages.
+std::vector<CapType> assignNetTrees(Tarvo& r) {
+    TreeLayerAssigner assigner(r.routingGrid, r.fullGrid, r.xTiles, r.yTiles);
+    const NetEdges netEdges(r.nets);
+    const std::vector<IdType> order = treeOrder(r, netEdges);
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i % 10000 == 0) std::cout << i << "\r" << std::flush;
+        Net& theNet = r.nets[order[i]];
+        const IdType* first = netEdges.edges.data() + netEdges.start[order[i]];
+        assigner.assignNet(first, first + netEdges.count(order[i]), theNet.points);
+        for (SubNet& snet : theNet.subnets)
+            assigner.path(theNet.points[snet.one], theNet.points[snet.two], snet.segments);
+    }
+    std::vector<CapType> usage(r.fulledges.size(), 0);
+    for (const SubNetIdType& id : r.fullorder) commitSubnet(r, id, [&usage](IdType e) { ++usage[e]; });
+    return usage;
 }
 
 }  // namespace
@@ -408,14 +493,11 @@ void Tarvo::doLayerAssignment2(bool force) {
     clearRoutingTotals(*this);
     std::cout << "total subnets: " << fullorder.size() << std::endl;
 
-    LayerAssigner assigner(*this);
-    for (size_t i = 0; i < fullorder.size(); ++i) {
-        if (i % 10000 == 0) std::cout << i << "\r" << std::flush;
-        assigner.assign(fullorder[i]);
-    }
+    uint64_t segmentsSaved = 0;
+    std::vector<CapType> layeredUsages =
+        params.minVias ? assignNetTrees(*this) : walkSubnets(*this, segmentsSaved);
 
     std::cout << "updating some counters" << std::endl;
-    std::vector<CapType> layeredUsages = assigner.usages();
     totalOverflow = overfullEdges = 0;
     for (IdType e = 0; e < layeredUsages.size(); ++e) {
         if (layeredUsages[e] <= fulledgeCaps[e]) continue;
@@ -426,9 +508,12 @@ void Tarvo::doLayerAssignment2(bool force) {
     edgeUsages.swap(layeredUsages);
     edgeCosts.assign(edges.size(), EdgeCost());
 
-    const unsigned count = assignPinLayers(*this);
-    std::cout << "count = " << count << std::endl;
+    // The net trees' routes end on their pins' layers already.
+    if (!params.minVias) assignPinLayers(*this);
+    std::cout << "count = " << std::count_if(fullorder.begin(), fullorder.end(),
+                                             [this](const SubNetIdType& id) { return raisedPin(*this, id); })
+              << std::endl;
     std::cout << "after layer assignment" << std::endl;
     printStatistics(true, false);
-    std::cout << "number of segments saved: " << assigner.segmentsSaved << std::endl;
+    std::cout << "number of segments saved: " << segmentsSaved << std::endl;
 }

@@ -81,6 +81,18 @@ TEST(RouteChecker, AgreesWithTheRouterInEveryGridMode) {
                         dir.file("gen.labyrinth.route"));
 }
 
+// The fewest-vias layer assignment's routes pass in every grid mode, on the
+// same congested design (in three dimensions the option does nothing: the
+// search put the routes on the layers itself).
+TEST(RouteChecker, AgreesWithTheRouterOnFewestViaRoutes) {
+    inputtest::TempDir dir;
+    bench::Generator generator(dir.path(), "gen", bench::smallDesign(1200));
+    const std::string aux = generator.write();
+    for (const char* mode : {"-twoD", "-twoPointFiveD", "-threeD"})
+        expectCheckerAgrees(aux, generator.solutionPath(), {mode, "-maxRipIter", "3", "-minVias"},
+                            dir.file(std::string("gen") + mode + ".route"));
+}
+
 // A good route file of the bundled example split into its nets' blocks
 // (header, segments, "!"), for editing.
 struct RouteBlocks {

@@ -120,6 +120,11 @@ TEST(Parameters, OptionValues) {
              EXPECT_TRUE(p.outputFile.empty());
              EXPECT_FALSE(p.cpuClock);
              EXPECT_TRUE(p.stopWhenStalled);
+             EXPECT_FALSE(p.minVias);
+         }},
+        {{"-minVias"}, [](const TarvoParams& p) {
+             EXPECT_TRUE(p.minVias);
+             EXPECT_TRUE(p.layerAssign);
          }},
         // Any explicit iteration, progress or time limit rules alone.
         {{"-maxRipIter", "5000"}, [](const TarvoParams& p) { EXPECT_FALSE(p.stopWhenStalled); }},

@@ -1,0 +1,166 @@
+// The two layer assignments side by side on one design: the design is
+// routed once (initial routing and rip-up and re-route with the options
+// given), then the same planar routes are put on the layers by the default
+// walk and by -minVias, each followed by greedy improvement. Printed per
+// assignment: wire edges, vias and their sum (over the nets the route file
+// holds, as Tarvo-check counts them), final overflow, the vias of nets by
+// their number of pin gcells, and the CPU seconds of layer assignment and
+// of greedy improvement (the least of the repeats).
+//
+// Usage: via_minimization_benchmark <design.aux> [router options] [-repeat N]
+//   e.g. via_minimization_benchmark picorv32.aux -plSol picorv32.solution.pl -repeat 5
+
+#include <algorithm>
+#include <iomanip>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Tarvo.h"
+
+namespace {
+
+struct Figures {
+    uint64_t wires = 0, vias = 0, overflow = 0;
+    uint64_t viasByPoints[5] = {0, 0, 0, 0, 0};  // 2, 3, 4-5, 6-10, 11+ pin gcells
+    uint64_t netsByPoints[5] = {0, 0, 0, 0, 0};
+    double layerSeconds = 1e300, greedySeconds = 1e300;
+    uint64_t greedyPops = 0;  // heap pops of greedy improvement's searches
+};
+
+const char* const pointClasses[5] = {"2", "3", "4-5", "6-10", "11+"};
+
+int pointClass(size_t points) {
+    return points == 2 ? 0 : points == 3 ? 1 : points <= 5 ? 2 : points <= 10 ? 3 : 4;
+}
+
+std::unique_ptr<Tarvo> makeRouter(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(&a[0]);
+    auto router = std::make_unique<Tarvo>(int(argv.size()), argv.data(), cpuTime());
+    router->parseInput(args[1]);
+    router->doInit();
+    return router;
+}
+
+// The nets a route file holds: every subnet routed, pins in two gcells or more.
+bool written(const Net& theNet) {
+    if (theNet.points.size() < 2) return false;
+    if (theNet.points.size() == 2 && theNet.points[0].x == theNet.points[1].x &&
+        theNet.points[0].y == theNet.points[1].y)
+        return false;
+    for (const SubNet& snet : theNet.subnets)
+        if (!snet.routed) return false;
+    return true;
+}
+
+// The planar routes of a routed design, and the via factor routing left.
+struct PlanarRoutes {
+    std::vector<std::vector<std::vector<IdType>>> segments;  // [net][subnet]
+    double viaFactor = 1.0;
+};
+
+PlanarRoutes route(const std::vector<std::string>& args) {
+    auto router = makeRouter(args);
+    router->doInitialRouting();
+    router->doRRR();
+    PlanarRoutes routes;
+    routes.viaFactor = router->params.viaFactor;
+    for (const Net& theNet : router->nets) {
+        routes.segments.emplace_back();
+        for (const SubNet& snet : theNet.subnets) routes.segments.back().push_back(snet.segments);
+    }
+    return routes;
+}
+
+void assignAndImprove(const std::vector<std::string>& args, const PlanarRoutes& routes,
+                      Figures& f) {
+    auto router = makeRouter(args);
+    Tarvo& r = *router;
+    r.params.viaFactor = routes.viaFactor;
+    for (IdType n = 0; n < r.nets.size(); ++n)
+        for (IdType j = 0; j < r.nets[n].subnets.size(); ++j) {
+            for (IdType e : routes.segments[n][j]) r.addSegment(SubNetIdType(n, j), e);
+            r.nets[n].subnets[j].routed = 1;
+        }
+    const double start = cpuTime();
+    r.doLayerAssignment2(false);
+    const double assigned = cpuTime();
+    const uint64_t popsBefore = r.mazePops;
+    r.doGreedyImprovement();
+    const double improved = cpuTime();
+    f.layerSeconds = std::min(f.layerSeconds, assigned - start);
+    f.greedySeconds = std::min(f.greedySeconds, improved - assigned);
+    f = Figures{0, 0, r.totalOverflow, {}, {}, f.layerSeconds, f.greedySeconds, r.mazePops - popsBefore};
+    for (IdType n = 0; n < r.nets.size(); ++n) {
+        if (!written(r.nets[n])) continue;
+        f.wires += r.numSegments[n];
+        f.vias += r.numVias[n];
+        const int c = pointClass(r.nets[n].points.size());
+        f.viasByPoints[c] += r.numVias[n];
+        ++f.netsByPoints[c];
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::cerr << "usage: via_minimization_benchmark <design.aux> [router options] [-repeat N]\n";
+        return 1;
+    }
+    std::vector<std::string> args = {"Tarvo"};
+    unsigned repeats = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "-repeat" && i + 1 < argc) {
+            repeats = unsigned(std::stoul(argv[++i]));
+            continue;
+        }
+        args.push_back(argv[i]);
+    }
+    std::ostringstream sink;
+    std::streambuf* console = std::cout.rdbuf(sink.rdbuf());
+    const double routeStart = cpuTime();
+    const PlanarRoutes routes = route(args);
+    const double routeSeconds = cpuTime() - routeStart;
+    Figures walked, trees;
+    std::vector<std::string> minVias = args;
+    minVias.push_back("-minVias");
+    for (unsigned k = 0; k < repeats; ++k) {
+        assignAndImprove(args, routes, walked);
+        assignAndImprove(minVias, routes, trees);
+        sink.str("");
+    }
+    std::cout.rdbuf(console);
+
+    std::cout << "design " << args[1] << ", routed in " << routeSeconds << " CPU s; "
+              << repeats << " repeat(s)\n\n"
+              << "| layer assignment | wire edges | vias | wirelength | overflow | layer assignment s "
+                 "| greedy s | together s | greedy search pops |\n|---|---|---|---|---|---|---|---|---|\n";
+    for (const auto& row : {std::make_pair("default", &walked), std::make_pair("-minVias", &trees)}) {
+        const Figures& f = *row.second;
+        std::cout << "| " << row.first << " | " << f.wires << " | " << f.vias << " | "
+                  << f.wires + f.vias << " | " << f.overflow << " | " << std::fixed
+                  << std::setprecision(3) << f.layerSeconds << " | " << f.greedySeconds << " | "
+                  << f.layerSeconds + f.greedySeconds << " | " << f.greedyPops << " |\n"
+                  << std::defaultfloat;
+    }
+    std::cout << "\nVias by pin gcells per net (nets):\n\n| pin gcells | nets | default | -minVias | change |\n"
+                 "|---|---|---|---|---|\n";
+    for (int c = 0; c < 5; ++c)
+        std::cout << "| " << pointClasses[c] << " | " << walked.netsByPoints[c] << " | "
+                  << walked.viasByPoints[c] << " | " << trees.viasByPoints[c] << " | " << std::fixed
+                  << std::setprecision(1)
+                  << (walked.viasByPoints[c]
+                          ? 100.0 * (double(trees.viasByPoints[c]) / double(walked.viasByPoints[c]) - 1.0)
+                          : 0.0)
+                  << "% |\n"
+                  << std::defaultfloat;
+    std::cout << "\nvias " << std::fixed << std::setprecision(1)
+              << 100.0 * (double(trees.vias) / double(walked.vias) - 1.0) << "%, wirelength "
+              << 100.0 * (double(trees.wires + trees.vias) / double(walked.wires + walked.vias) - 1.0)
+              << "%\n";
+    return 0;
+}
