@@ -596,6 +596,11 @@ public:
     // Flat copy of the routing grid's tiles, indexed by tile id; rebuilt when
     // the routing grid's version (or size) differs from the one it was built from.
     mutable std::vector<MazeTile> mazeTiles;
+    // The fewest layer changes from layer z to the target's layer tz on a
+    // route that still has to move along x (needX) and along y (needY), at
+    // [((tz * layers + z) * 2 + needX) * 2 + needY]: a route must visit a
+    // layer of each direction it moves in, which the plain distance ignores.
+    mutable std::vector<uint16_t> mazeLayerSteps;
     mutable uint64_t mazeTableVersion = ~uint64_t(0);
     mutable IdType mazeTableEdges = 0;
     // Scratch of the searches, kept to spare an allocation per search.
@@ -603,6 +608,7 @@ public:
     mutable BitBoard mazeOwnEdges;  // the routed net's edges during a search
     mutable std::vector<IdType> mazeStack, mazeSources;
     void ensureMazeTable() const;
+    void buildLayerSteps() const;
     // The moves out of a tile in the order +x, -x, +y, -y, +z, -z, the planar
     // ones limited to the rectangle and none to the tile skip; returns how
     // many were written.

@@ -3,6 +3,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <type_traits>
@@ -58,10 +59,31 @@ struct Tarvo::MazeSetup {
     Point target;  // the point the lower bound is measured to
     Point botleft, topright;
     CostType minEdgeCostX, minEdgeCostY, minEdgeCostZ;
+    // The layer changes still needed, from each layer, by what is left to
+    // travel along x and y (mazeLayerSteps of the target's layer); null
+    // where the table is not kept, and then the plain layer distance counts.
+    const uint16_t* layerSteps;
     bool useEpsilonLB;
     bool allowOverflow;
     CostType maxCost;
 };
+
+namespace {
+
+// The search's lower bound from tile p: the weighted distance to the target,
+// with the layer changes counted as the route still needs them.
+inline CostType mazeBound(const Tarvo::MazeSetup& s, const Point& p) {
+    if (!s.layerSteps)
+        return Tarvo::manhattanBound(s.target, p.x, p.y, p.z, s.minEdgeCostX, s.minEdgeCostY,
+                                     s.minEdgeCostZ);
+    const Point& a = s.target;
+    const CoordType dxi = a.x < p.x ? p.x - a.x : a.x - p.x;
+    const CoordType dyi = a.y < p.y ? p.y - a.y : a.y - p.y;
+    const double dz = s.layerSteps[p.z * 4 + (dxi != 0) * 2 + (dyi != 0)];
+    return (double(dxi) * s.minEdgeCostX + double(dyi) * s.minEdgeCostY) + dz * s.minEdgeCostZ;
+}
+
+}  // namespace
 
 void Tarvo::ensureMazeTable() const {
     const IdType numTiles = xTiles * yTiles * IdType(tiles.size());
@@ -82,6 +104,44 @@ void Tarvo::ensureMazeTable() const {
                 const IdType moves[6] = {a.plusX, a.minusX, a.plusY, a.minusY, a.plusZ, a.minusZ};
                 std::copy(moves, moves + 6, mt.edge);
                 mt.p = p;
+            }
+    buildLayerSteps();
+}
+
+// Exact fewest layer changes of a route that must still visit a layer with
+// x edges and one with y edges (in either order) when it has distance left
+// along that axis: the shortest route in a grid where every layer holding
+// some x (or y) edge holds all of them, so the bound stays a lower bound.
+// Kept for the usual few layers only.
+void Tarvo::buildLayerSteps() const {
+    const IdType layers = IdType(tiles.size());
+    mazeLayerSteps.clear();
+    if (layers > 32) return;
+    std::vector<bool> alongX(layers, false), alongY(layers, false);
+    for (const MazeTile& mt : mazeTiles) {
+        if (mt.edge[0] != noId) alongX[mt.p.z] = true;
+        if (mt.edge[2] != noId) alongY[mt.p.z] = true;
+    }
+    // With no layer of a direction no such route exists; any layer then
+    // serves, which keeps the table a lower bound.
+    if (std::find(alongX.begin(), alongX.end(), true) == alongX.end()) alongX.assign(layers, true);
+    if (std::find(alongY.begin(), alongY.end(), true) == alongY.end()) alongY.assign(layers, true);
+    auto dist = [](IdType a, IdType b) { return a < b ? b - a : a - b; };
+    mazeLayerSteps.assign(size_t(layers) * layers * 4, 0);
+    for (IdType tz = 0; tz < layers; ++tz)
+        for (IdType z = 0; z < layers; ++z)
+            for (unsigned need = 0; need < 4; ++need) {
+                const bool needX = need & 2, needY = need & 1;
+                // The route visits layer a, then layer b, between z and tz.
+                IdType best = dist(z, tz);
+                if (needX || needY) best = ~IdType(0);
+                for (IdType a = 0; a < layers && (needX || needY); ++a)
+                    for (IdType b = 0; b < layers; ++b) {
+                        const bool xy = (!needX || alongX[a]) && (!needY || alongY[b]);
+                        const bool yx = (!needY || alongY[a]) && (!needX || alongX[b]);
+                        if (xy || yx) best = std::min(best, dist(z, a) + dist(a, b) + dist(b, tz));
+                    }
+                mazeLayerSteps[(size_t(tz) * layers + z) * 4 + need] = uint16_t(best);
             }
 }
 
@@ -185,9 +245,7 @@ void Tarvo::expandMaze(const Cost& f, const MazeSetup& s) {
             }
             newCost += bend[m.axis];
             if (newCost <= s.maxCost) {
-                const CostType distToEnd = manhattanBound(s.target, m.p.x, m.p.y, m.p.z,
-                                                          s.minEdgeCostX, s.minEdgeCostY,
-                                                          s.minEdgeCostZ);
+                const CostType distToEnd = mazeBound(s, m.p);
                 pQ.updateTile(m.tile, distToEnd + newCost, newCost, currTile);
             }
         }
@@ -227,6 +285,7 @@ CostType Tarvo::routeMazeConstrain(SubNetIdType SubNetId, Point one, Point two,
     s.topright = topright;
     s.allowOverflow = request.allowOverflow;
     s.maxCost = request.maxCost;
+    s.layerSteps = nullptr;
 
     // Either the net's own edges cost epsilon from a single source, or the
     // search starts from the whole of the net's routing around the start.
@@ -246,6 +305,8 @@ CostType Tarvo::routeMazeConstrain(SubNetIdType SubNetId, Point one, Point two,
     s.minEdgeCostX = s.minEdgeCostY = planarSafe;
     s.minEdgeCostZ = s.useEpsilonLB ? params.epsilon : 2 * params.viaFactor;
     if (request.useUnsafeLB && request.prevPath) unsafeLBWeights(f, *request.prevPath, s);
+    if (!mazeLayerSteps.empty())
+        s.layerSteps = &mazeLayerSteps[size_t(s.target.z) * tiles.size() * 4];
 
     // The net's own edges, as bits that the search and the walk over the
     // net's routing test without a look-up in the net's sorted edge set.
@@ -259,10 +320,7 @@ CostType Tarvo::routeMazeConstrain(SubNetIdType SubNetId, Point one, Point two,
         startTilesDFS.clear();
         doConstrainedDFS(startTile, mazeOwnEdges, botleft, topright, startTilesDFS);
         for (IdType t : startTilesDFS) {
-            const Point& p = mazeTiles[t].p;
-            pQ.updateTile(t, lb(s.target, p.x, p.y, p.z, s.minEdgeCostX, s.minEdgeCostY,
-                                s.minEdgeCostZ),
-                          0.0, noId);
+            pQ.updateTile(t, mazeBound(s, mazeTiles[t].p), 0.0, noId);
         }
     }
 

@@ -236,4 +236,45 @@ TEST(MazeSearch, CostLimitPrunesTheSearch) {
     }
 }
 
+// The layer changes the bound counts: in two and a half dimensions x runs on
+// layer 0 and y on layer 1, so a route that must still move along y from
+// layer 0 back to layer 0 changes layers twice; in two dimensions never.
+TEST(MazeSearch, BoundCountsTheLayerChangesARouteNeeds) {
+    struct Case {
+        const char* name;
+        bool twoPointFiveD;
+        IdType from, to;
+        bool needX, needY;
+        unsigned steps;
+    };
+    const std::vector<Case> cases = {
+        {"2-d, both directions", false, 0, 0, true, true, 0},
+        {"x only on the x layer", true, 0, 0, true, false, 0},
+        {"y only, out and back", true, 0, 0, false, true, 2},
+        {"both, out and back", true, 0, 0, true, true, 2},
+        {"both, from the y layer down", true, 1, 0, true, true, 1},
+        {"nothing left: the plain layer distance", true, 1, 0, false, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Grid g(3, 3, c.twoPointFiveD);
+        g.r().ensureMazeTable();
+        const IdType layers = IdType(g.r().tiles.size());
+        const size_t at = (size_t(c.to) * layers + c.from) * 4 + c.needX * 2 + c.needY;
+        ASSERT_LT(at, g.r().mazeLayerSteps.size());
+        EXPECT_EQ(g.r().mazeLayerSteps[at], c.steps);
+    }
+}
+
+// With the layer changes in the bound the search still returns the cheapest
+// route: a route along y between two tiles of the x layer climbs and comes
+// back down, 2 vias and 4 wire edges.
+TEST(MazeSearch, LayerBoundKeepsTheCheapestRoute) {
+    Grid g(3, 5, true);
+    const IdType n = g.addNet({Point(1, 0, 0), Point(1, 4, 0)}, {{0, 1}});
+    const SearchResult res = search(g.r(), SubNetIdType(n, 0), false, false);
+    EXPECT_EQ(res.cost, 3.0 + 4 * 3.0 + 3.0);
+    EXPECT_EQ(res.path.size(), 6u);
+}
+
 }  // namespace
