@@ -270,6 +270,8 @@ TEST(PlacerReports, RunsThatStopAfterInitializationSaySoInTheSummary) {
         EXPECT_EQ(s.at("statistics").at("nets_routed").number, 0);
         EXPECT_EQ(s.at("congestion").at("peak").number, 0);
         EXPECT_EQ(s.at("cpu_seconds").at("initial_routing").number, 0);
+        EXPECT_EQ(s.at("exit").at("rip_up_stop").text, "not run");
+        EXPECT_EQ(s.at("work").at("subnets_routed").number, 0);
     }
 }
 
