@@ -78,9 +78,9 @@ TEST(RunFiles, RefusedRunsChangeNoFile) {
         {"two outputs, one name", nullptr, {"-o", "x.out", "-summary", "x.out"},
          "Error: -o `x.out' and -summary `x.out' name the same file; each output needs a file of "
          "its own"},
-        {"the picture's name", nullptr, {"-plot", "pic", "-WritePinCaps", "./pic.xpm"},
-         "Error: -plot `pic.xpm' and -WritePinCaps `./pic.xpm' name the same file; each output "
-         "needs a file of its own"},
+        {"the picture's name", nullptr, {"-plot", "pic", "-o", "./pic.xpm"},
+         "Error: -o `./pic.xpm' and -plot `pic.xpm' name the same file; each output needs a file "
+         "of its own"},
         {"an overflow report", nullptr, {"-writeCongestion", "-o", "after_iter_1.dat"},
          "Error: -o `after_iter_1.dat' and -writeCongestion `after_iter_1.dat' name the same "
          "file; each output needs a file of its own"},
