@@ -57,8 +57,11 @@ bool written(const Net& theNet) {
 }
 
 // The planar routes of a routed design, and the via factor routing left.
+// Rip-up and re-route may have rebuilt a net's tree, so each subnet's ends
+// go with its route.
 struct PlanarRoutes {
     std::vector<std::vector<std::vector<IdType>>> segments;  // [net][subnet]
+    std::vector<std::vector<std::pair<CoordType, CoordType>>> ends;  // [net][subnet]
     double viaFactor = 1.0;
 };
 
@@ -70,7 +73,11 @@ PlanarRoutes route(const std::vector<std::string>& args) {
     routes.viaFactor = router->params.viaFactor;
     for (const Net& theNet : router->nets) {
         routes.segments.emplace_back();
-        for (const SubNet& snet : theNet.subnets) routes.segments.back().push_back(snet.segments);
+        routes.ends.emplace_back();
+        for (const SubNet& snet : theNet.subnets) {
+            routes.segments.back().push_back(snet.segments);
+            routes.ends.back().emplace_back(snet.one, snet.two);
+        }
     }
     return routes;
 }
@@ -80,11 +87,16 @@ void assignAndImprove(const std::vector<std::string>& args, const PlanarRoutes& 
     auto router = makeRouter(args);
     Tarvo& r = *router;
     r.params.viaFactor = routes.viaFactor;
-    for (IdType n = 0; n < r.nets.size(); ++n)
+    for (IdType n = 0; n < r.nets.size(); ++n) {
+        TARVO_ASSERT(r.nets[n].subnets.size() == routes.ends[n].size());
         for (IdType j = 0; j < r.nets[n].subnets.size(); ++j) {
+            SubNet& snet = r.nets[n].subnets[j];
+            snet.one = routes.ends[n][j].first;
+            snet.two = routes.ends[n][j].second;
             for (IdType e : routes.segments[n][j]) r.addSegment(SubNetIdType(n, j), e);
-            r.nets[n].subnets[j].routed = 1;
+            snet.routed = 1;
         }
+    }
     const double start = cpuTime();
     r.doLayerAssignment2(false);
     const double assigned = cpuTime();
