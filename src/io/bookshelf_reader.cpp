@@ -19,15 +19,6 @@ inline bool isSpace(char c) {
 inline bool isLineBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 inline bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-InputFile openOrStop(const std::string& path) {
-    InputFile file(path);
-    if (!file.isOpen()) {
-        file.stopIfRefused();
-        tarvo::fatalError("Could not open `" + path + "' for reading.");
-    }
-    return file;
-}
-
 }  // namespace
 
 std::string quoted(std::string_view name) {
@@ -37,7 +28,7 @@ std::string quoted(std::string_view name) {
 }
 
 BookshelfReader::BookshelfReader(const std::string& path, bool announce)
-    : BookshelfReader(openOrStop(path)) {
+    : BookshelfReader(InputFile::openOrStop(path, "Could not open `" + path + "' for reading.")) {
     if (announce) std::cout << "Reading from `" << path << "' ..." << std::endl;
 }
 

@@ -96,3 +96,12 @@ ssize_t InputFile::read(char* into, size_t n) {
     while (got < 0 && errno == EINTR);
     return got;
 }
+
+InputFile InputFile::openOrStop(const std::string& path, const std::string& cannotOpen) {
+    InputFile file(path);
+    if (!file.isOpen()) {
+        file.stopIfRefused();
+        tarvo::fatalError(cannotOpen);
+    }
+    return file;
+}

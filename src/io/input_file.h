@@ -26,6 +26,9 @@ public:
     const std::string& refusal() const { return refused; }
     // Ends the run with "Error in `path': <refusal>" when there is one.
     void stopIfRefused() const;
+    // Opens `path', or ends the run: with its refusal, or else with the
+    // reader's own `cannotOpen' message.
+    static InputFile openOrStop(const std::string& path, const std::string& cannotOpen);
 
     bool isPipe() const { return pipe; }
     // Bytes of a regular file when opened; 0 for a pipe.

@@ -83,11 +83,8 @@ std::vector<NodeMove> readMoves(Tarvo& router, InputFile&& file) {
 }  // namespace
 
 void Tarvo::readPLUpdate(const std::string& filename) {
-    InputFile file(filename);
-    if (!file.isOpen()) {
-        file.stopIfRefused();
-        tarvo::fatalError("cannot open `" + filename + "' for reading ");
-    }
+    InputFile file =
+        InputFile::openOrStop(filename, "cannot open `" + filename + "' for reading ");
     std::cout << "reading from " << filename << " ..." << std::endl;
     const std::vector<NodeMove> moves = readMoves(*this, std::move(file));
 

@@ -208,11 +208,7 @@ void Tarvo::writeSubNetState(const std::string& filename) {
 }
 
 void Tarvo::readSubNetState(const std::string& filename) {
-    InputFile file(filename);
-    if (!file.isOpen()) {
-        file.stopIfRefused();
-        tarvo::fatalError("cannot open " + filename + " for reading");
-    }
+    InputFile file = InputFile::openOrStop(filename, "cannot open " + filename + " for reading");
     TARVO_ASSERT(tiles.size() >= 1);
     TARVO_ASSERT(!params.twoPointFiveD || tiles.size() >= 2);
     StateFileReader in(std::move(file));
