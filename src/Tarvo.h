@@ -442,6 +442,13 @@ public:
                   const CostFunction& f);
     double congEstScoreSegment(IdType netId, const Point& a, const Point& b);
     void doGreedyImprovement();
+    // The pass's steps, for callers that improve only some subnets: hold
+    // every edge at its current load (returns the capacities raised), re-route
+    // one subnet within those loads (true when its net's routing changed; the
+    // vector is scratch space), and put the capacities back.
+    std::vector<std::pair<IdType, CapType>> holdGreedyLoads();
+    bool greedyReroute(SubNetIdType id, std::vector<IdType>& prevPath);
+    void releaseGreedyLoads(const std::vector<std::pair<IdType, CapType>>& savedCaps);
     void breakCycle(IdType netId);
     void saveSolution();
     void reinstateSavedSolution();

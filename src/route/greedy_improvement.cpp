@@ -55,9 +55,7 @@ void Tarvo::Union(std::map<IdType, IdType>& unionFind, IdType a, IdType b) {
         unionFind[pB] = pA;
 }
 
-void Tarvo::doGreedyImprovement() {
-    if (params.maxGreedyIter == 0) return;
-
+std::vector<std::pair<IdType, CapType>> Tarvo::holdGreedyLoads() {
     // Today's overfull edges may keep their load but take no more.
     std::vector<std::pair<IdType, CapType>> savedCaps;
     for (IdType e = 0; e < edges.size(); ++e) {
@@ -67,36 +65,57 @@ void Tarvo::doGreedyImprovement() {
     }
     totalOverflow = 0;
     overfullEdges = 0;
+    return savedCaps;
+}
 
-    std::cout << "performing " << params.maxGreedyIter << " greedy improvement iteration(s)"
-              << std::endl;
+void Tarvo::releaseGreedyLoads(const std::vector<std::pair<IdType, CapType>>& savedCaps) {
+    for (const auto& saved : savedCaps) {
+        const IdType e = saved.first;
+        edgeCaps[e] = saved.second;
+        if (edgeUsages[e] > edgeCaps[e]) {
+            ++overfullEdges;
+            totalOverflow += edgeUsages[e] - edgeCaps[e];
+        }
+    }
+}
+
+bool Tarvo::greedyReroute(SubNetIdType id, std::vector<IdType>& prevPath) {
     const UnitCost cost(*this);
     // Anywhere on the grid, within the loads the pass started from, with the
-    // lower bound taken from each subnet's own route.
+    // lower bound taken from the subnet's own route.
     SearchRequest request = noExtraBox();
     request.allowOverflow = false;
     request.bboxConstrain = false;
     request.forceEpsilon = false;
     request.useUnsafeLB = true;
+    const std::vector<IdType>& route = nets[id.netId].subnets[id.subId].segments;
+    prevPath.assign(route.begin(), route.end());
+    ripUpSubNet(id);
+    request.prevPath = &prevPath;
+    routeSubNet(id, request, cost);
+    TARVO_ASSERT(nets[id.netId].subnets[id.subId].routed);
+    const bool changed = nets[id.netId].subnets[id.subId].segments != prevPath ||
+                         routingHasCycle(nets[id.netId]);
+    breakCycle(id.netId);
+    TARVO_ASSERT(nets[id.netId].subnets[id.subId].routed);
+    return changed;
+}
+
+void Tarvo::doGreedyImprovement() {
+    if (params.maxGreedyIter == 0) return;
+
+    const std::vector<std::pair<IdType, CapType>> savedCaps = holdGreedyLoads();
+    std::cout << "performing " << params.maxGreedyIter << " greedy improvement iteration(s)"
+              << std::endl;
+    std::vector<IdType> prevPath;  // reused: no allocation per subnet
     for (iterations = 1; iterations <= params.maxGreedyIter; ++iterations) {
         std::cout << std::endl << "examining " << fullorder.size() << " subnets " << std::endl;
         // The pass is deterministic: after an iteration that changed no
         // route, every later one would repeat it exactly.
         bool changed = false;
-        std::vector<IdType> prevPath;  // reused: no allocation per subnet
         for (size_t i = 0; i < fullorder.size(); ++i) {
             if (i % 10000 == 0) std::cout << i << "\r" << std::flush;
-            const SubNetIdType id = fullorder[i];
-            const std::vector<IdType>& route = nets[id.netId].subnets[id.subId].segments;
-            prevPath.assign(route.begin(), route.end());
-            ripUpSubNet(id);
-            request.prevPath = &prevPath;
-            routeSubNet(id, request, cost);
-            TARVO_ASSERT(nets[fullorder[i].netId].subnets[fullorder[i].subId].routed);
-            changed = changed || nets[id.netId].subnets[id.subId].segments != prevPath ||
-                      routingHasCycle(nets[id.netId]);
-            breakCycle(id.netId);
-            TARVO_ASSERT(nets[fullorder[i].netId].subnets[fullorder[i].subId].routed);
+            changed = greedyReroute(fullorder[i], prevPath) || changed;
         }
         std::cout << "after greedy improvement iteration " << iterations << std::endl;
         printStatisticsLight();
@@ -108,15 +127,7 @@ void Tarvo::doGreedyImprovement() {
             break;
         }
     }
-
-    for (const auto& saved : savedCaps) {
-        const IdType e = saved.first;
-        edgeCaps[e] = saved.second;
-        if (edgeUsages[e] > edgeCaps[e]) {
-            ++overfullEdges;
-            totalOverflow += edgeUsages[e] - edgeCaps[e];
-        }
-    }
+    releaseGreedyLoads(savedCaps);
 }
 
 void Tarvo::breakCycle(IdType netId) {
