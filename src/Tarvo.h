@@ -17,6 +17,7 @@
 #include "core/assertions.h"
 #include "core/work_clock.h"
 #include "nets/efficient_multiset.h"
+#include "route/greedy_corridor.h"
 #include "route/rip_up_end.h"
 #include "search/search_containers.h"
 
@@ -261,6 +262,8 @@ struct SearchRequest {
     bool useUnsafeLB = false;   // the lower bound from the cheapest edges of prevPath
     CostType maxCost = std::numeric_limits<CostType>::max();  // limit of a bounded search
     const std::vector<IdType>* prevPath = nullptr;            // the route being replaced
+    // The planar gcells (x + xTiles * y) a move may enter; null: all of them.
+    const BitBoard* corridor = nullptr;
 };
 
 // ---------------------------------------------------------------------------
@@ -448,6 +451,7 @@ public:
     // vector is scratch space), and put the capacities back.
     std::vector<std::pair<IdType, CapType>> holdGreedyLoads();
     bool greedyReroute(SubNetIdType id, std::vector<IdType>& prevPath);
+    GreedyCorridor greedyCorridorCells;  // reused by every re-route of -greedyCorridor
     void releaseGreedyLoads(const std::vector<std::pair<IdType, CapType>>& savedCaps);
     void breakCycle(IdType netId);
     void saveSolution();

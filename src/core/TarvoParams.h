@@ -39,6 +39,9 @@ public:
     bool readNewPL, writeNewPL;
     uint32_t maxRipIter;
     uint32_t maxGreedyIter;
+    // 0: greedy improvement may search the whole grid; otherwise only the
+    // gcells within this many of the subnet's route (in x and in y).
+    uint32_t greedyCorridor;
     uint32_t maxNonimprovingIter;
     // Rip-up stops once the best routing stalls; cleared by any explicit
     // iteration, progress or time limit, which then rule alone.

@@ -120,6 +120,8 @@ const OptionEntry optionTable[] = {
      }},
     {"-maxGreedyIter", Arity::One, "option -maxGreedyIter requires an argument",
      [](P& p, Arg a, Arg) { p.maxGreedyIter = toUnsigned(a); }},
+    {"-greedyCorridor", Arity::One, "option -greedyCorridor requires an argument",
+     [](P& p, Arg a, Arg) { p.greedyCorridor = toUnsigned(a); }},
     {"-ripUpNets", Arity::One, "option -ripUpNets requires an argument",
      [](P& p, Arg a, Arg) { p.ripUpNets = toUnsigned(a); }},
     {"-harshness", Arity::One, "option -harshness requires an argument",
@@ -448,6 +450,7 @@ void TarvoParams::setDefault() {
     readNewPL = writeNewPL = false;
     maxRipIter = 4294967295u;
     maxGreedyIter = 1;
+    greedyCorridor = 0;
     maxNonimprovingIter = 4294967295u;
     stopWhenStalled = true;
     ripUpNets = 2;
@@ -505,6 +508,7 @@ void TarvoParams::print() const {
         std::cout << "  " << std::setw(38) << "Bend cost:  " << std::setw(16) << bendCost << "\n";
     line("Maximum RRR iterations: ", maxRipIter);
     line("Maximum greedy iterations: ", maxGreedyIter);
+    if (greedyCorridor) line("  Greedy corridor (gcells): ", greedyCorridor);
     line("Pin Blockage Factor: ", pinBlockageFactor);
     std::cout << std::endl;
 }

@@ -90,6 +90,12 @@ bool Tarvo::greedyReroute(SubNetIdType id, std::vector<IdType>& prevPath) {
     request.useUnsafeLB = true;
     const std::vector<IdType>& route = nets[id.netId].subnets[id.subId].segments;
     prevPath.assign(route.begin(), route.end());
+    if (params.greedyCorridor) {
+        IdType t1, t2;
+        subnetEndTiles(*this, nets[id.netId], nets[id.netId].subnets[id.subId], t1, t2);
+        greedyCorridorCells.build(*this, prevPath, t1, t2, params.greedyCorridor);
+        request.corridor = &greedyCorridorCells.cells();
+    }
     ripUpSubNet(id);
     request.prevPath = &prevPath;
     routeSubNet(id, request, cost);

@@ -66,6 +66,7 @@ struct Tarvo::MazeSetup {
     bool useEpsilonLB;
     bool allowOverflow;
     CostType maxCost;
+    const BitBoard* corridor;  // the planar gcells moves may enter; null: all
 };
 
 namespace {
@@ -225,6 +226,8 @@ void Tarvo::expandMaze(const Cost& f, const MazeSetup& s) {
         for (unsigned i = 0; i < n; ++i) {
             const MazeMove& m = moves[i];
             if (pQ.isClosed(m.tile)) continue;
+            if (s.corridor && m.axis != 2 && !s.corridor->isBitSet(m.p.x + xTiles * m.p.y))
+                continue;
             CostType newCost;
             if (s.useEpsilonLB && own.isBitSet(m.edge)) {
                 newCost = cost + params.epsilon;
@@ -286,6 +289,7 @@ CostType Tarvo::routeMazeConstrain(SubNetIdType SubNetId, Point one, Point two,
     s.allowOverflow = request.allowOverflow;
     s.maxCost = request.maxCost;
     s.layerSteps = nullptr;
+    s.corridor = request.corridor;
 
     // Either the net's own edges cost epsilon from a single source, or the
     // search starts from the whole of the net's routing around the start.

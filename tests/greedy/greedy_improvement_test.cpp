@@ -190,6 +190,47 @@ TEST(GreedyImprovement, StopsAfterAnIterationThatChangesNoRoute) {
     }
 }
 
+// With a corridor the re-route keeps to the gcells within its radius of the
+// old route: a detour over the top of the grid comes down only as far as the
+// corridor lets it, and all the way once the corridor reaches the straight
+// route. Radius 0 searches the whole grid.
+TEST(GreedyImprovement, CorridorBoundsTheReroute) {
+    GridSetup g;
+    g.xTiles = 8;
+    std::vector<Point> overTheTop, straight;
+    for (CoordType y = 0; y < 3; ++y) overTheTop.push_back(P(0, y));
+    for (CoordType x = 0; x < 8; ++x) overTheTop.push_back(P(x, 3));
+    for (CoordType y = 3; y-- > 0;) overTheTop.push_back(P(7, y));
+    for (CoordType x = 0; x < 8; ++x) straight.push_back(P(x, 0));
+    const struct {
+        unsigned radius;
+        size_t length;  // wire edges after the pass
+    } cases[] = {{0, 7}, {1, 11}, {2, 9}, {3, 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("radius " + std::to_string(c.radius));
+        auto r = makeRouter(g);
+        r->params.greedyCorridor = c.radius;
+        const IdType n = addNet(*r, {P(0, 0), P(7, 0)}, {{0, 1}});
+        layRoute(*r, SubNetIdType(n, 0), overTheTop);
+        r->fullorder = {SubNetIdType(n, 0)};
+        runGreedy(*r, 1);
+        const SubNet& snet = r->nets[n].subnets[0];
+        EXPECT_EQ(snet.segments.size(), c.length);
+        expectPathJoiningEnds(*r, n, 0);
+        if (c.length == 7) {
+            EXPECT_EQ(snet.segments, edgesAlong(*r, straight));
+        }
+        if (c.radius == 0) continue;
+        for (IdType e : snet.segments)
+            for (IdType t : {r->edges[e].tile1, r->edges[e].tile2}) {
+                const Point p = r->tileIdToXYZ(t);
+                // Steps to the old route: to its columns 0 and 7 or to its row 3.
+                const unsigned toRoute = std::min({unsigned(p.x), 7u - p.x, 3u - p.y});
+                EXPECT_LE(toRoute, c.radius) << "tile " << p.x << "," << p.y;
+            }
+    }
+}
+
 // A full edge is refused even when it would shorten a route, and an edge
 // overfull at the start may keep its overflow but gains none.
 TEST(GreedyImprovement, AddsNoOverflow) {

@@ -121,7 +121,9 @@ TEST(Parameters, OptionValues) {
              EXPECT_FALSE(p.cpuClock);
              EXPECT_TRUE(p.stopWhenStalled);
              EXPECT_FALSE(p.minVias);
+             EXPECT_EQ(p.greedyCorridor, 0u);
          }},
+        {{"-greedyCorridor", "8"}, [](const TarvoParams& p) { EXPECT_EQ(p.greedyCorridor, 8u); }},
         {{"-minVias"}, [](const TarvoParams& p) {
              EXPECT_TRUE(p.minVias);
              EXPECT_TRUE(p.layerAssign);
@@ -233,6 +235,7 @@ TEST(Parameters, RejectedCommandLines) {
     };
     const std::vector<Case> cases = {
         {{"-o"}, 1, "option -o requires an argument"},
+        {{"-greedyCorridor"}, 1, "option -greedyCorridor requires an argument"},
         {{"-twoD", "-Vemo12Options"}, 1, "option -Vemo12Options requires an additional argument"},
         {{"-ReadBufferDie", "die.txt"}, 1, "option -ReadBufferDie requires two arguments"},
         {{"-UpdatePl"}, 1, "option -UpdatePL requires an additional argument"},
