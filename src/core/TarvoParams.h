@@ -42,6 +42,10 @@ public:
     // 0: greedy improvement may search the whole grid; otherwise only the
     // gcells within this many of the subnet's route (in x and in y).
     uint32_t greedyCorridor;
+    // The negotiated-cost searches weigh their lower bound by this, at least
+    // 1: each route found costs at most this many times the cheapest, and
+    // the searches pop far fewer tiles. 1 (the default) finds the cheapest.
+    double searchWeight;
     uint32_t maxNonimprovingIter;
     // Rip-up stops once the best routing stalls; cleared by any explicit
     // iteration, progress or time limit, which then rule alone.

@@ -120,6 +120,8 @@ const OptionEntry optionTable[] = {
      }},
     {"-maxGreedyIter", Arity::One, "option -maxGreedyIter requires an argument",
      [](P& p, Arg a, Arg) { p.maxGreedyIter = toUnsigned(a); }},
+    {"-searchWeight", Arity::One, "option -searchWeight requires an argument",
+     [](P& p, Arg a, Arg) { p.searchWeight = toReal(a); }},
     {"-greedyCorridor", Arity::One, "option -greedyCorridor requires an argument",
      [](P& p, Arg a, Arg) { p.greedyCorridor = toUnsigned(a); }},
     {"-ripUpNets", Arity::One, "option -ripUpNets requires an argument",
@@ -290,6 +292,8 @@ void TarvoParams::parseCommandLine(int argc, char** argv) {
         }
         if (harshness > 100)
             fail("Please specify a percentage between 0 and 100, inclusive.", exename);
+        if (!(searchWeight >= 1.0 && searchWeight <= 1e6))  // NaN too
+            fail("option -searchWeight needs a number from 1 to 1000000", exename);
     }
 }
 
@@ -451,6 +455,7 @@ void TarvoParams::setDefault() {
     maxRipIter = 4294967295u;
     maxGreedyIter = 1;
     greedyCorridor = 0;
+    searchWeight = 1.0;
     maxNonimprovingIter = 4294967295u;
     stopWhenStalled = true;
     ripUpNets = 2;
@@ -509,6 +514,7 @@ void TarvoParams::print() const {
     line("Maximum RRR iterations: ", maxRipIter);
     line("Maximum greedy iterations: ", maxGreedyIter);
     if (greedyCorridor) line("  Greedy corridor (gcells): ", greedyCorridor);
+    if (searchWeight != 1.0) line("Search bound weight: ", searchWeight);
     line("Pin Blockage Factor: ", pinBlockageFactor);
     std::cout << std::endl;
 }

@@ -89,6 +89,7 @@ void writeOptions(JsonWriter& json, const Tarvo& r, const TarvoParams& p, bool h
     json.integer("max_greedy_iterations", p.maxGreedyIter);
     json.integer("max_greedy_iterations_given", given.maxGreedyIter);
     json.integer("greedy_corridor", p.greedyCorridor);
+    json.number("search_weight", p.searchWeight);
     json.string("cost_clock", p.cpuClock ? "cpu" : "work");
     json.signedInteger("seed", p.seed);
     json.boolean("seed_from_clock", p.seedFromClock);

@@ -309,6 +309,14 @@ CostType Tarvo::routeMazeConstrain(SubNetIdType SubNetId, Point one, Point two,
     s.minEdgeCostX = s.minEdgeCostY = planarSafe;
     s.minEdgeCostZ = s.useEpsilonLB ? params.epsilon : 2 * params.viaFactor;
     if (request.useUnsafeLB && request.prevPath) unsafeLBWeights(f, *request.prevPath, s);
+    const DLMCost* const dlm = dynamic_cast<const DLMCost*>(&f);
+    if (dlm && !s.useEpsilonLB && params.searchWeight != 1.0) {
+        // An overestimating bound: A* then heads for the target and settles
+        // for a route at most the weight times the cheapest.
+        s.minEdgeCostX *= params.searchWeight;
+        s.minEdgeCostY *= params.searchWeight;
+        s.minEdgeCostZ *= params.searchWeight;
+    }
     if (!mazeLayerSteps.empty())
         s.layerSteps = &mazeLayerSteps[size_t(s.target.z) * tiles.size() * 4];
 
@@ -328,7 +336,7 @@ CostType Tarvo::routeMazeConstrain(SubNetIdType SubNetId, Point one, Point two,
         }
     }
 
-    if (const DLMCost* dlm = dynamic_cast<const DLMCost*>(&f))
+    if (dlm)
         expandMaze(*dlm, s);
     else if (const UnitCost* unit = dynamic_cast<const UnitCost*>(&f))
         expandMaze(*unit, s);

@@ -277,4 +277,50 @@ TEST(MazeSearch, LayerBoundKeepsTheCheapestRoute) {
     EXPECT_EQ(res.path.size(), 6u);
 }
 
+// A weighted bound trades cost for work: on an open grid whose straight
+// row is dear, the cheapest route detours through the row above; with the
+// bound weighed by w the search may settle for a dearer route, never dearer
+// than w times the cheapest, and pops fewer tiles. The weight leaves other
+// cost functions alone.
+TEST(MazeSearch, WeightedBoundStaysWithinItsFactor) {
+    const double weights[] = {1.0, 1.2, 3.0};
+    CostType cheapest = 0.0;
+    uint64_t popsUnweighted = 0;
+    for (double w : weights) {
+        SCOPED_TRACE("weight " + std::to_string(w));
+        Grid g(30, 6, false, 10);
+        Tarvo& r = g.r();
+        for (IdType x = 1; x + 2 < 30; ++x)
+            r.edgeCosts[g.edge(Point(x, 2, 0), Point(x + 1, 2, 0))].historyCost = 40.0f;
+        r.params.searchWeight = w;
+        const IdType n = g.addNet({Point(0, 2, 0), Point(29, 2, 0)}, {{0, 1}});
+        const Net& net = r.nets[n];
+        SearchRequest request;
+        request.topright = Point(29, 5, 0);
+        std::vector<IdType> path;
+        RouteShape shape;
+        const uint64_t popsBefore = r.mazePops;
+        const CostType cost = r.routeMazeConstrain(SubNetIdType(n, 0), net.points[0],
+                                                   net.points[1], request, DLMCost(r), path, shape);
+        const uint64_t pops = r.mazePops - popsBefore;
+        ASSERT_NE(cost, noPath);
+        EXPECT_FALSE(path.empty());
+        if (w == 1.0) {
+            cheapest = cost;
+            popsUnweighted = pops;
+            EXPECT_GT(path.size(), 29u);  // the detour
+        } else {
+            EXPECT_GE(cost, cheapest);
+            EXPECT_LE(cost, w * cheapest);
+            EXPECT_LT(pops, popsUnweighted);
+        }
+        // Another cost function searches as before.
+        UsageCost unit;
+        std::vector<IdType> unitPath;
+        EXPECT_DOUBLE_EQ(r.routeMazeConstrain(SubNetIdType(n, 0), net.points[0], net.points[1],
+                                              request, unit, unitPath, shape),
+                         29 * 3.0);
+    }
+}
+
 }  // namespace

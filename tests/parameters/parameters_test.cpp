@@ -122,8 +122,10 @@ TEST(Parameters, OptionValues) {
              EXPECT_TRUE(p.stopWhenStalled);
              EXPECT_FALSE(p.minVias);
              EXPECT_EQ(p.greedyCorridor, 0u);
+             EXPECT_EQ(p.searchWeight, 1.0);
          }},
         {{"-greedyCorridor", "8"}, [](const TarvoParams& p) { EXPECT_EQ(p.greedyCorridor, 8u); }},
+        {{"-searchWeight", "1.25"}, [](const TarvoParams& p) { EXPECT_EQ(p.searchWeight, 1.25); }},
         {{"-minVias"}, [](const TarvoParams& p) {
              EXPECT_TRUE(p.minVias);
              EXPECT_TRUE(p.layerAssign);
@@ -236,6 +238,9 @@ TEST(Parameters, RejectedCommandLines) {
     const std::vector<Case> cases = {
         {{"-o"}, 1, "option -o requires an argument"},
         {{"-greedyCorridor"}, 1, "option -greedyCorridor requires an argument"},
+        {{"-searchWeight", "0.9"}, 1, "option -searchWeight needs a number from 1 to 1000000"},
+        {{"-searchWeight", "nan"}, 1, "option -searchWeight needs a number from 1 to 1000000"},
+        {{"-searchWeight", "x"}, 1, "option -searchWeight needs a number from 1 to 1000000"},
         {{"-twoD", "-Vemo12Options"}, 1, "option -Vemo12Options requires an additional argument"},
         {{"-ReadBufferDie", "die.txt"}, 1, "option -ReadBufferDie requires two arguments"},
         {{"-UpdatePl"}, 1, "option -UpdatePL requires an additional argument"},
