@@ -345,6 +345,10 @@ TEST(PlacerReports, TheSummaryShowsTheOptionsGivenBesideThoseUsed) {
           {"max_greedy_iterations", "0"}},
          {{"max_greedy_iterations", "0"}}},
         {{"-random"}, {{"seed_from_clock", "true"}}, {}},
+        {{}, {{"search_weight", "1"}, {"greedy_corridor", "0"}}, {}},
+        {{"-searchWeight", "1.25", "-greedyCorridor", "8"},
+         {{"search_weight", "1.25"}, {"greedy_corridor", "8"}},
+         {}},
     };
     auto text = [](const Value& v) {
         if (v.kind == Value::Bool) return std::string(v.boolean ? "true" : "false");
