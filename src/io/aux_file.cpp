@@ -11,6 +11,7 @@
 #include "Tarvo.h"
 #include "grid/grid_memory.h"
 #include "io/bookshelf_reader.h"
+#include "io/gr_file.h"
 #include "io/placement_check.h"
 
 namespace {
@@ -141,6 +142,10 @@ void checkGridMemory(const Tarvo& router, const std::string& routeFile) {
 }  // namespace
 
 std::vector<std::string> Tarvo::parseInput(const std::string& auxFilename) {
+    if (isGrFile(auxFilename)) {  // one file, which lists no others
+        readGrDesign(*this, auxFilename);
+        return {};
+    }
     std::vector<std::string> listed;
     std::string netsFile, routeFile;
     bool nodesRead = false;

@@ -258,7 +258,9 @@ TEST(RouteCheckerProgram, ExitStatusAndVerdict) {
     EXPECT_EQ(runChecker({tinyAux, "-plSol", tinyPl, dir.file("absent")}, out), 1);
     EXPECT_EQ(out, "Tarvo-check: cannot open `" + dir.file("absent") + "' for reading\n");
     // The placement is asked for before the design is read.
-    const std::string usage = "usage: Tarvo-check <design.aux> -plSol <placement> <route file>\n";
+    const std::string usage =
+        "usage: Tarvo-check <design.aux> -plSol <placement> <route file>\n"
+        "       Tarvo-check <design.gr> <route file>\n";
     EXPECT_EQ(runChecker({tinyAux}, out), 1);
     EXPECT_EQ(out, "Tarvo-check: a design and a route file are needed\n" + usage);
     EXPECT_EQ(runChecker({tinyAux, dir.file("good")}, out), 1);
