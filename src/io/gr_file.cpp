@@ -8,6 +8,8 @@
 
 #include "io/gr_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <fstream>
 #include <iostream>
@@ -15,60 +17,19 @@
 
 #include "Tarvo.h"
 #include "grid/grid_memory.h"
-#include "io/gr_lines.h"
+#include "io/gr_reader.h"
 #include "io/sorted_name_map.h"
 
 namespace {
 
-const uint64_t maxCoordType = 0xFFFF;  // gcell indices and layers are 16-bit
-const uint64_t maxTracks = 0xFFFF;     // capacities are 16-bit
-const uint64_t maxDie = 0xFFFFFFFFu;   // die coordinates are 32-bit
 // The shortest texts of a net ("a 0 0") and a pin ("0 0") with their line
 // ends, which bound what a file can hold.
-const size_t netBytes = 6, pinBytes = 4, adjustmentBytes = 10;
+const size_t netBytes = 6, pinBytes = 4;
 
 // The name of the node that carries the pins of 0-based layer z.
 std::string layerNodeName(IdType z) { return "metal" + std::to_string(z + 1); }
 
-class GrReader {
-public:
-    GrReader(Tarvo& router, const std::string& path) : r(router), lines(path) {}
-    void read();
-
-private:
-    void readGrid();
-    void readPerLayer(const char* first, const char* second, std::vector<CapType>& values,
-                      const char* what);
-    void checkTrackSum(const std::vector<CapType>& caps, const char* direction) const;
-    void readGeometry();
-    void addLayerNodes();
-    void readNets();
-    void readPin(Net& net);
-    void rejectRepeatedNets(IdType firstNet) const;
-    void readAdjustments();
-    uint32_t pitch(IdType z) const { return uint32_t(r.minWidths[z]) + r.minSpacings[z]; }
-    uint64_t defaultTracks(const std::vector<CapType>& caps) const;
-    IdType onlyLayerOf(bool vertical) const;
-    void readAdjustment();
-    void raiseTrackSum(bool vertical, IdType z, uint64_t tracks);
-
-public:
-    void printSummary() const;
-
-private:
-
-    Tarvo& r;
-    GrLines lines;
-    std::vector<std::string> layerNames;
-    std::vector<unsigned> netLines;  // of every net's line, for messages
-    uint64_t pins = 0;
-    uint32_t maxDegree = 0;
-    unsigned gridLine = 0;
-    // Per direction (horizontal, vertical) and layer, the most tracks an
-    // adjustment gives an edge; and the most an edge can have over its layers.
-    std::vector<CapType> mostAdjusted[2];
-    uint64_t adjustedSum[2] = {0, 0};
-};
+}  // namespace
 
 void GrReader::read() {
     readGrid();
@@ -84,9 +45,9 @@ void GrReader::readGrid() {
     gridLine = lines.line();
     lines.requireWords("grid", nullptr, "the grid line `grid X Y L'");
     lines.requireFields(4, "the grid line `grid X Y L'", 3);
-    r.xTiles = IdType(lines.number(1, "the grid column count", maxCoordType));
-    r.yTiles = IdType(lines.number(2, "the grid row count", maxCoordType));
-    r.numLayers = lines.size() == 4 ? IdType(lines.number(3, "the layer count", maxCoordType)) : 1;
+    r.xTiles = IdType(lines.number(1, "the grid column count", grMaxCoordType));
+    r.yTiles = IdType(lines.number(2, "the grid row count", grMaxCoordType));
+    r.numLayers = lines.size() == 4 ? IdType(lines.number(3, "the layer count", grMaxCoordType)) : 1;
     if (r.xTiles == 0 || r.yTiles == 0 || r.numLayers == 0)
         lines.fail("the grid needs at least one column, one row and one layer");
     if (uint64_t(r.xTiles + 1) * (r.yTiles + 1) * r.numLayers * 3 >= noId)
@@ -109,7 +70,7 @@ void GrReader::readPerLayer(const char* first, const char* second, std::vector<C
     lines.requireWords(first, second, form.c_str());
     lines.requireFields(r.numLayers + 2, form.c_str());
     values.assign(r.numLayers, 0);
-    for (IdType z = 0; z < r.numLayers; ++z) values[z] = CapType(lines.number(z + 2, what, maxTracks));
+    for (IdType z = 0; z < r.numLayers; ++z) values[z] = CapType(lines.number(z + 2, what, grMaxTracks));
 }
 
 // Tracks summed over the layers of one direction must fit a 16-bit capacity.
@@ -123,22 +84,22 @@ void GrReader::checkTrackSum(const std::vector<CapType>& caps, const char* direc
                        " capacity but its minimum width plus spacing is 0");
         tracks += caps[z] / pitch;
     }
-    if (tracks > maxTracks)
+    if (tracks > grMaxTracks)
         lines.fail(std::string("the ") + direction + " capacities add up to " + std::to_string(tracks) +
-                   " tracks, more than " + std::to_string(maxTracks));
+                   " tracks, more than " + std::to_string(grMaxTracks));
 }
 
 void GrReader::readGeometry() {
     const char* form = "the origin and gcell size `llx lly tileWidth tileHeight'";
     lines.require(form);
     lines.requireFields(4, form);
-    r.minX = LenType(lines.number(0, "the grid origin x", maxDie));
-    r.minY = LenType(lines.number(1, "the grid origin y", maxDie));
-    r.tileWidth = LenType(lines.number(2, "the tile width", maxCoordType));
-    r.tileHeight = LenType(lines.number(3, "the tile height", maxCoordType));
+    r.minX = LenType(lines.number(0, "the grid origin x", grMaxDie));
+    r.minY = LenType(lines.number(1, "the grid origin y", grMaxDie));
+    r.tileWidth = LenType(lines.number(2, "the tile width", grMaxCoordType));
+    r.tileHeight = LenType(lines.number(3, "the tile height", grMaxCoordType));
     if (r.tileWidth == 0 || r.tileHeight == 0) lines.fail("the tile size must be at least 1 die unit");
-    if (r.minX + uint64_t(r.xTiles) * r.tileWidth > maxDie ||
-        r.minY + uint64_t(r.yTiles) * r.tileHeight > maxDie)
+    if (r.minX + uint64_t(r.xTiles) * r.tileWidth > grMaxDie ||
+        r.minY + uint64_t(r.yTiles) * r.tileHeight > grMaxDie)
         lines.fail("the grid extends beyond 32-bit die coordinates");
     r.blockPorosity = 0;
     const uint64_t needed = gridMemoryBytes(r), machine = physicalMemoryBytes();
@@ -206,16 +167,16 @@ void GrReader::readNets() {
     }
     fillNameMap(r.netNameToIdx, 0, IdType(r.nets.size()),
                 [this](IdType i) -> const std::string& { return r.netNames[i]; }, false);
-    rejectRepeatedNets(0);
+    rejectRepeatedNets();
 }
 
 // A pin at die position (x, y) on a layer counted from 1 (layer 1 when the
 // line gives none), inside the grid.
 void GrReader::readPin(Net& net) {
     lines.requireFields(3, "a pin `x y layer'", 2);
-    const uint64_t x = lines.number(0, "the pin's x", maxDie);
-    const uint64_t y = lines.number(1, "the pin's y", maxDie);
-    const uint64_t layer = lines.size() == 3 ? lines.number(2, "the pin's layer", maxDie) : 1;
+    const uint64_t x = lines.number(0, "the pin's x", grMaxDie);
+    const uint64_t y = lines.number(1, "the pin's y", grMaxDie);
+    const uint64_t layer = lines.size() == 3 ? lines.number(2, "the pin's layer", grMaxDie) : 1;
     if (layer == 0 || layer > r.numLayers)
         lines.fail("the pin's layer " + std::to_string(layer) + " is not a layer (layers are 1 to " +
                    std::to_string(r.numLayers) + ")");
@@ -234,8 +195,8 @@ void GrReader::readPin(Net& net) {
 }
 
 // Two nets of one name or one id could not be told apart in a route file.
-void GrReader::rejectRepeatedNets(IdType firstNet) const {
-    for (IdType i = firstNet; i < r.nets.size(); ++i) {
+void GrReader::rejectRepeatedNets() const {
+    for (IdType i = 0; i < r.nets.size(); ++i) {
         const IdType first = r.netNameToIdx.at(r.nets[i].name);
         if (first != i)
             lines.failAt(netLines[i], "net " + quoted(r.nets[i].name) + " is already defined on line " +
@@ -253,101 +214,6 @@ void GrReader::rejectRepeatedNets(IdType firstNet) const {
                                                       std::to_string(netLines[ids[k - 1].second]));
 }
 
-void GrReader::readAdjustments() {
-    adjustedSum[0] = defaultTracks(r.horizCaps);
-    adjustedSum[1] = defaultTracks(r.vertCaps);
-    mostAdjusted[0].assign(r.numLayers, 0);
-    mostAdjusted[1].assign(r.numLayers, 0);
-    if (!lines.next()) return;  // a file may end after its nets
-    const char* form = "the count of capacity adjustments";
-    lines.requireFields(1, form);
-    const uint64_t count = lines.number(0, form, 0xFFFFFFFFu);
-    reserveRecords(r.capacityAdjustments, lines.reader().reserveBound(count, adjustmentBytes));
-    for (uint64_t k = 0; k < count; ++k) {
-        if (!lines.next())
-            lines.fail("the file ends after " + std::to_string(k) + " of " + std::to_string(count) +
-                       " capacity adjustments");
-        readAdjustment();
-    }
-}
-
-uint64_t GrReader::defaultTracks(const std::vector<CapType>& caps) const {
-    uint64_t tracks = 0;
-    for (IdType z = 0; z < r.numLayers; ++z)
-        if (caps[z] != 0) tracks += caps[z] / pitch(z);
-    return tracks;
-}
-
-// The layer of an adjustment that names none: the one layer with capacity
-// in the edge's direction; noId when no layer has any.
-IdType GrReader::onlyLayerOf(bool vertical) const {
-    const std::vector<CapType>& caps = vertical ? r.vertCaps : r.horizCaps;
-    IdType layer = noId, count = 0;
-    for (IdType z = 0; z < r.numLayers; ++z)
-        if (caps[z] != 0) layer = z, ++count;
-    if (count > 1)
-        lines.fail("the capacity adjustment names no layer, but " + std::to_string(count) + " layers have " +
-                   (vertical ? "vertical" : "horizontal") + " capacity");
-    return layer;
-}
-
-void GrReader::readAdjustment() {
-    lines.requireFields(7, "a capacity adjustment `x1 y1 l1 x2 y2 l2 capacity'", 5);
-    const bool layered = lines.size() == 7;
-    const size_t second = layered ? 3 : 2;
-    const uint64_t x1 = lines.number(0, "the gcell column", maxCoordType);
-    const uint64_t y1 = lines.number(1, "the gcell row", maxCoordType);
-    const uint64_t x2 = lines.number(second, "the gcell column", maxCoordType);
-    const uint64_t y2 = lines.number(second + 1, "the gcell row", maxCoordType);
-    const uint64_t l1 = layered ? lines.number(2, "the layer", maxCoordType) : 1;
-    const uint64_t l2 = layered ? lines.number(5, "the layer", maxCoordType) : 1;
-    const CapType capacity = CapType(lines.number(lines.size() - 1, "the capacity", maxTracks));
-    for (const auto& [x, y] : {std::pair(x1, y1), std::pair(x2, y2)})
-        if (x >= r.xTiles || y >= r.yTiles)
-            lines.fail("gcell (" + std::to_string(x) + ", " + std::to_string(y) + ") is outside the grid of " +
-                       std::to_string(r.xTiles) + " x " + std::to_string(r.yTiles) + " gcells");
-    for (const uint64_t l : {l1, l2})
-        if (l == 0 || l > r.numLayers)
-            lines.fail("layer " + std::to_string(l) + " is not a layer (layers are 1 to " +
-                       std::to_string(r.numLayers) + ")");
-    const uint64_t dx = x1 > x2 ? x1 - x2 : x2 - x1, dy = y1 > y2 ? y1 - y2 : y2 - y1;
-    if (l1 != l2 || dx + dy != 1)
-        lines.fail("the capacity adjustment joins (" + std::to_string(x1) + ", " + std::to_string(y1) + ", " +
-                   std::to_string(l1) + ") and (" + std::to_string(x2) + ", " + std::to_string(y2) + ", " +
-                   std::to_string(l2) + "), which are not neighbouring gcells of one layer");
-    const bool vertical = dx == 0;
-    const IdType z = layered ? IdType(l1 - 1) : onlyLayerOf(vertical);
-    const CapType layerCap = z == noId ? 0 : (vertical ? r.vertCaps : r.horizCaps)[z];
-    if (layerCap == 0) {
-        if (capacity == 0) return;  // nothing to take away
-        lines.fail("layer " + (z == noId ? std::string("-") : std::to_string(z + 1)) + " has no " +
-                   (vertical ? "vertical" : "horizontal") + " capacity, so its edges cannot be given some");
-    }
-    EdgeCapacityAdjustment a;
-    a.x = uint16_t(std::min(x1, x2));
-    a.y = uint16_t(std::min(y1, y2));
-    a.z = uint16_t(z);
-    a.vertical = vertical;
-    a.capacity = capacity;
-    r.capacityAdjustments.push_back(a);
-    raiseTrackSum(vertical, z, capacity / pitch(z));
-}
-
-// An edge's tracks over its layers must fit a 16-bit capacity, also where
-// adjustments raise some layers above their own capacity.
-void GrReader::raiseTrackSum(bool vertical, IdType z, uint64_t tracks) {
-    const uint64_t own = (vertical ? r.vertCaps : r.horizCaps)[z] / pitch(z);
-    CapType& most = mostAdjusted[vertical][z];
-    const uint64_t before = std::max<uint64_t>(own, most);
-    if (tracks <= before) return;
-    most = CapType(tracks);
-    adjustedSum[vertical] += tracks - before;
-    if (adjustedSum[vertical] > maxTracks)
-        lines.fail(std::string("the adjustments raise the ") + (vertical ? "vertical" : "horizontal") +
-                   " tracks of an edge over its layers to up to " + std::to_string(adjustedSum[vertical]) +
-                   ", more than " + std::to_string(maxTracks));
-}
-
 void GrReader::printSummary() const {
     std::cout << "Num Layers           : " << r.numLayers << std::endl;
     std::cout << "Grid                 : " << r.xTiles << " X " << r.yTiles << std::endl;
@@ -358,12 +224,17 @@ void GrReader::printSummary() const {
     std::cout << "Capacity adjustments : " << r.capacityAdjustments.size() << std::endl;
 }
 
-}  // namespace
-
+// Only a regular file is looked into: a pipe's data is read once, by the
+// reader of the design. The word must come within the file's first bytes.
 bool isGrFile(const std::string& path) {
-    std::ifstream in(path);
-    std::string text;
-    while (std::getline(in, text)) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    std::ifstream in(path, std::ios::binary);
+    std::string head(4096, '\0');
+    in.read(&head[0], std::streamsize(head.size()));
+    head.resize(size_t(in.gcount()));
+    std::istringstream lines(head);
+    for (std::string text; std::getline(lines, text);) {
         std::istringstream words(text);
         std::string first;
         if (!(words >> first) || first[0] == '#') continue;
