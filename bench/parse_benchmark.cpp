@@ -92,7 +92,8 @@ int main(int argc, char** argv) {
         gr = gen::GrWriter(design).write();
     }
     std::cout << "parse benchmark: generated in " << cpuTime() - genStart << " s" << std::endl;
-    const std::string self = shellWord(argv[0]) + " -read ";
+    // This program again, found however it was started.
+    const std::string self = shellWord(std::filesystem::read_symlink("/proc/self/exe").string()) + " -read ";
     int status = std::system((self + shellWord(aux) + " " + shellWord(opt.dir + "/synth.solution.pl")).c_str());
     status |= std::system((self + shellWord(gr)).c_str());
     std::filesystem::remove_all(dirTemplate);

@@ -107,8 +107,14 @@ TEST_P(BrokenGrTest, EndsWithItsMessageAndStatusOneBeforeInitialization) {
     TempDir dir;
     dir.write("small.gr", readText(std::string(TARVO_FIXTURES) + "/gr/small08.gr"));
     applyEdits(dir, broken.edits);
-    // A count that a reservation trusted would take gigabytes.
-    const TarvoRun run = runTarvo({dir.file("small.gr")}, "", "ulimit -v 1000000");
+    // A count that a reservation trusted would take gigabytes (the address
+    // sanitizer needs more address space than the limit leaves).
+#if defined(__SANITIZE_ADDRESS__)
+    const std::string limit = "";
+#else
+    const std::string limit = "ulimit -v 1000000";
+#endif
+    const TarvoRun run = runTarvo({dir.file("small.gr")}, "", limit);
     EXPECT_EQ(run.status, 1);
     const std::string expected = "Error in `" + dir.file("small.gr") + "'" + broken.message;
     EXPECT_NE(run.out.find(expected), std::string::npos) << run.out;
