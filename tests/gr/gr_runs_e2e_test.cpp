@@ -45,6 +45,18 @@ TEST(GrRuns, RoutesAreNamedByTheDesignsNamesAndIds) {
     EXPECT_NE(check.out.find("nets written: 3 (3 span two or more gcells)"), std::string::npos) << check.out;
 }
 
+TEST(GrRuns, AnOutputNeverReplacesTheDesign) {
+    TempDir dir;
+    dir.write("d.gr", readText(grFixture("small08.gr")));
+    const TarvoRun run = runTarvo({dir.file("d.gr"), "-o", dir.file("d.gr")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("Error: -o `" + dir.file("d.gr") + "' names an input of the run, `" + dir.file("d.gr") +
+                           "' (the .gr design); an output never replaces an input"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(readText(dir.file("d.gr")), readText(grFixture("small08.gr")));
+}
+
 TEST(GrRuns, PlacementOptionsAreRefusedBeforeReading) {
     const std::vector<std::vector<std::string>> cases = {
         {"-plSol", "any.pl"}, {"-UpdatePl", "any.pl"}, {"-WritePl", "out.pl"}};
