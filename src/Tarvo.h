@@ -16,6 +16,7 @@
 #include "core/TarvoParams.h"
 #include "core/assertions.h"
 #include "core/work_clock.h"
+#include "grid/capacity_adjustments.h"
 #include "nets/efficient_multiset.h"
 #include "route/greedy_corridor.h"
 #include "route/rip_up_end.h"
@@ -304,6 +305,8 @@ public:
 
     // 4. Per-layer routing resources, layer 0 first
     std::vector<CapType> vertCaps, horizCaps, minWidths, minSpacings, viaSpacings;
+    // Capacities set edge by edge (.gr designs), applied by normalizeCaps.
+    std::vector<EdgeCapacityAdjustment> capacityAdjustments;
 
     // 5. Nets
     std::vector<Net> nets;

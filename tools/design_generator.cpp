@@ -1,5 +1,6 @@
 // tarvo-gen: writes a seeded, realistic placed Bookshelf design for the flow
-// benchmark (see design_generator.h for what the designs hold).
+// benchmark (see design_generator.h for what the designs hold), and the same
+// design in the .gr global-routing form.
 //
 // Usage: tarvo-gen [-dir DIR] [-name NAME] [-nets N] [-grid COLUMNS ROWS]
 //                  [-layers L] [-congestion low|medium|high|RATIO] [-seed S]
@@ -11,13 +12,15 @@
 
 #include "design_generator.h"
 #include "design_writer.h"
+#include "gr_writer.h"
 
 namespace {
 
 const char* const usageText =
     "usage: tarvo-gen [-dir DIR] [-name NAME] [-nets N] [-grid COLUMNS ROWS] [-layers L]\n"
     "                 [-congestion low|medium|high|RATIO] [-seed S]\n"
-    "Writes DIR/NAME.aux and the Bookshelf files it lists. Defaults: -dir . -name gen\n"
+    "Writes DIR/NAME.aux and the Bookshelf files it lists, and DIR/NAME.gr, the same\n"
+    "design in the .gr global-routing form. Defaults: -dir . -name gen\n"
     "-nets 10000 -layers 9 -congestion 0.5 -seed 1; the grid defaults to a square of\n"
     "about one gcell per net. The congestion is the estimated wire demand over\n"
     "capacity (low 0.25, medium 0.42, high 0.63).";
@@ -88,6 +91,7 @@ int main(int argc, char** argv) {
     try {
         std::filesystem::create_directories(opt.dir);
         aux = gen::Writer(design).write();
+        gen::GrWriter(design).write();
     } catch (const std::exception& e) {
         std::cerr << "tarvo-gen: " << e.what() << std::endl;
         return 1;

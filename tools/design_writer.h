@@ -1,7 +1,9 @@
 #pragma once
 // Writes a generated design as the Bookshelf files a placer hands to the
 // router: .aux, .nodes, .nets, .wts, .pl, .solution.pl (the same positions),
-// .scl, .shapes and .route, in the layout real benchmark files use.
+// .scl, .shapes and .route, in the layout real benchmark files use. With
+// writeDesign, the one way tests, benchmarks and tarvo-gen make a design:
+// generated from its options and written in both forms (gr_writer.h).
 
 #include <cstdio>
 #include <stdexcept>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "design_generator.h"
+#include "gr_writer.h"
 
 namespace gen {
 
@@ -205,5 +208,23 @@ private:
     const Options& opt;
     char name[64];
 };
+
+// The paths of a written design.
+struct WrittenDesign {
+    std::string aux, solution, gr;
+};
+
+// Generates the design of `opt' and writes it in both forms (the folder
+// must exist); a failed write throws.
+inline WrittenDesign writeDesign(const Options& opt) {
+    Design design(opt);
+    design.generate();
+    WrittenDesign written;
+    Writer writer(design);
+    written.aux = writer.write();
+    written.solution = writer.path(".solution.pl");
+    written.gr = GrWriter(design).write();
+    return written;
+}
 
 }  // namespace gen

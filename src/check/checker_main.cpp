@@ -2,6 +2,7 @@
 // short verdict with the recounted overflow, length and vias.
 //
 // Usage: Tarvo-check <design.aux> -plSol <placement> <route file>
+//        Tarvo-check <design.gr> <route file>
 // Exit status 0 for a valid file; 1 for a file with a fault (the first one is
 // named with its line and net), for a design that cannot be read, and for a
 // wrong command line.
@@ -12,10 +13,13 @@
 #include "Tarvo.h"
 #include "check/route_check.h"
 #include "io/bookshelf_reader.h"
+#include "io/gr_file.h"
 
 namespace {
 
-const char* const usageLine = "usage: Tarvo-check <design.aux> -plSol <placement> <route file>";
+const char* const usageLine =
+    "usage: Tarvo-check <design.aux> -plSol <placement> <route file>\n"
+    "       Tarvo-check <design.gr> <route file>";
 
 [[noreturn]] void usage(const std::string& problem) {
     std::cout << "Tarvo-check: " << problem << "\n" << usageLine << std::endl;
@@ -57,7 +61,10 @@ int main(int argc, char** argv) {
         }
     }
     if (routeFile.empty()) usage("a design and a route file are needed");
-    if (placement.empty()) usage("please specify a placement solution file with -plSol");
+    // A .gr design holds its pins' positions: it takes no placement.
+    const bool grDesign = isGrFile(auxFile);
+    if (grDesign && !placement.empty()) usage("a .gr design has no placement: -plSol is not taken");
+    if (!grDesign && placement.empty()) usage("please specify a placement solution file with -plSol");
 
     InputFile routeInput(routeFile);
     if (!routeInput.isOpen()) {

@@ -90,7 +90,8 @@ public:
 
 private:
     void parseCommandLine(int argc, char** argv);
-    void checkCombination(const char* exename) const;
+    // A .gr design (grDesign) takes no placement options and needs none.
+    void checkCombination(const char* exename, bool grDesign) const;
     void reconcile();
     void readVemoParams(const char* exename);
     void seedGenerator() const;

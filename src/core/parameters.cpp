@@ -14,6 +14,7 @@
 #include "Tarvo.h"
 #include "core/fatal_error.h"
 #include "io/bookshelf_reader.h"
+#include "io/gr_file.h"
 
 namespace {
 
@@ -247,7 +248,7 @@ TarvoParams::TarvoParams() { setDefault(); }
 TarvoParams::TarvoParams(int argc, char** argv) {
     setDefault();
     parseCommandLine(argc, argv);
-    checkCombination(argc > 0 ? argv[0] : nullptr);
+    checkCombination(argc > 0 ? argv[0] : nullptr, isGrFile(argv[1]));
     given = GivenOptions{twoD, twoPointFiveD, threeD, layerAssign, historyIncrement, maxGreedyIter};
     reconcile();
     if (useVemoParams) readVemoParams(argv[0]);
@@ -299,8 +300,11 @@ void TarvoParams::parseCommandLine(int argc, char** argv) {
 
 // Refuses, before any input is read, a run without a placement and a run
 // that would stop before writing an output it was asked for.
-void TarvoParams::checkCombination(const char* exename) const {
-    if (PLSolFile.empty()) fail("please specify a placement solution file with -plSol", exename);
+void TarvoParams::checkCombination(const char* exename, bool grDesign) const {
+    const std::string placementProblem = grDesign ? grPlacementOptionsProblem(*this) : "";
+    if (!placementProblem.empty()) fail(placementProblem, exename);
+    if (PLSolFile.empty() && !grDesign)
+        fail("please specify a placement solution file with -plSol", exename);
     if (!debugCapMode && !writePinCaps) return;
     const std::string unwritten = outputsAfterRouting(*this);
     if (unwritten.empty()) return;

@@ -38,6 +38,25 @@ CapType edgeTracks(CapType layerCap, unsigned pitch, LenType freeLen, LenType fu
     return tracks;
 }
 
+// Edges whose capacity the design sets one by one: the set capacity takes the
+// place of the layer's, less the same pin blockage.
+void applyCapacityAdjustments(Tarvo& r, CapTally& tally) {
+    for (const EdgeCapacityAdjustment& a : r.capacityAdjustments) {
+        const Tile& tile = r.fulltiles[a.z][a.y][a.x];
+        const IdType edgeId = a.vertical ? tile.incY : tile.incX;
+        TARVO_ASSERT(edgeId != noId);  // the reader keeps to directions the layer has
+        const unsigned pitch = unsigned(r.minWidths[a.z]) + r.minSpacings[a.z];
+        CapType C = CapType(a.capacity / pitch);
+        const IdType x2 = a.vertical ? a.x : a.x + 1, y2 = a.vertical ? a.y + 1 : a.y;
+        if (C > 0) C = CapType(C - std::min(C, r.pinBlockage(a.z, a.x, a.y, x2, y2)));
+        const CapType before = r.fulledgeCaps[edgeId];
+        if (C == before) continue;
+        ++tally.countModified;
+        tally.totalEdgeCap = tally.totalEdgeCap - before + C;
+        r.fulledgeCaps[edgeId] = C;
+    }
+}
+
 }  // namespace
 
 // Estimated tracks taken by the pins of two gcells, over all layers; only the
@@ -89,6 +108,7 @@ unsigned Tarvo::normalizeCaps() {
                 tally.totalEdgeCap += C;
             }
     }
+    applyCapacityAdjustments(*this, tally);
     std::cout << "number of fulledges H = 0: " << tally.countHZero << std::endl;
     std::cout << "number of fulledges V = 0: " << tally.countVZero << std::endl;
     std::cout << "number of intermediates  : " << tally.countMiddle << std::endl;

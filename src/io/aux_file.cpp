@@ -11,6 +11,7 @@
 #include "Tarvo.h"
 #include "grid/grid_memory.h"
 #include "io/bookshelf_reader.h"
+#include "io/gr_file.h"
 #include "io/placement_check.h"
 
 namespace {
@@ -141,6 +142,10 @@ void checkGridMemory(const Tarvo& router, const std::string& routeFile) {
 }  // namespace
 
 std::vector<std::string> Tarvo::parseInput(const std::string& auxFilename) {
+    if (isGrFile(auxFilename)) {  // one file, which lists no others
+        readGrDesign(*this, auxFilename);
+        return {};
+    }
     std::vector<std::string> listed;
     std::string netsFile, routeFile;
     bool nodesRead = false;
@@ -148,7 +153,9 @@ std::vector<std::string> Tarvo::parseInput(const std::string& auxFilename) {
         BookshelfReader in(auxFilename);
         const size_t slash = auxFilename.rfind('/');
         const std::string prefix = slash == std::string::npos ? "" : auxFilename.substr(0, slash + 1);
-        in.expect(in.nextToken(), "RowBasedPlacement");
+        const std::string_view first = in.nextToken();
+        if (first == "grid") in.fail("this looks like a .gr design, which is read from a file, not a pipe");
+        in.expect(first, "RowBasedPlacement");
         in.nextToken();
 
         std::string listedOfKind[numFileKinds];  // the name listed for each kind

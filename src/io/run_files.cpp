@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "core/fatal_error.h"
+#include "io/gr_file.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ bool sameFile(const Identity& a, const Identity& b) {
 
 std::vector<RunFile> inputsOf(const TarvoParams& p, const std::string& auxFile,
                               const std::vector<std::string>& listedFiles) {
-    std::vector<RunFile> inputs = {{auxFile, "the .aux file"}};
+    std::vector<RunFile> inputs = {{auxFile, isGrFile(auxFile) ? "the .gr design" : "the .aux file"}};
     for (const std::string& listed : listedFiles) inputs.push_back({listed, "listed in `" + auxFile + "'"});
     if (!p.PLSolFile.empty()) inputs.push_back({p.PLSolFile, "-plSol"});
     if (p.readNewPL) inputs.push_back({p.readNewPLFile, "-UpdatePl"});

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "../../bench/bookshelf_generator.h"
 #include "Tarvo.h"
 #include "check/route_check.h"
 #include "io/bookshelf_reader.h"
 #include "input/input_fixture.h"
+#include "generated_design.h"
 #include "run_tarvo.h"
 
 namespace {
@@ -66,17 +66,16 @@ TEST(RouteChecker, AgreesWithTheRouterOnTheBundledExample) {
 }
 
 // A design that stays congested after three rip-up iterations, so that the
-// overflow figures are far from zero; its pins on terminals lie on layers 2
-// to 4.
+// overflow figures are far from zero; its I/O pins lie on layers 3 to 6.
 TEST(RouteChecker, AgreesWithTheRouterInEveryGridMode) {
     inputtest::TempDir dir;
-    bench::Generator generator(dir.path(), "gen", bench::smallDesign(1200));
-    const std::string aux = generator.write();
+    const gen::WrittenDesign generated = congestedDesign(dir.path(), 1200);
+    const std::string& aux = generated.aux;
     for (const char* mode : {"-twoD", "-twoPointFiveD", "-threeD"})
-        expectCheckerAgrees(aux, generator.solutionPath(), {mode, "-maxRipIter", "3"},
+        expectCheckerAgrees(aux, generated.solution, {mode, "-maxRipIter", "3"},
                             dir.file(std::string("gen") + mode + ".route"));
     // Without layers, the planar routes against the tracks of all layers.
-    expectCheckerAgrees(aux, generator.solutionPath(),
+    expectCheckerAgrees(aux, generated.solution,
                         {"-twoD", "-maxRipIter", "3", "-noLayerAssign", "-labyrinth"},
                         dir.file("gen.labyrinth.route"));
 }
@@ -86,10 +85,10 @@ TEST(RouteChecker, AgreesWithTheRouterInEveryGridMode) {
 // search put the routes on the layers itself).
 TEST(RouteChecker, AgreesWithTheRouterOnFewestViaRoutes) {
     inputtest::TempDir dir;
-    bench::Generator generator(dir.path(), "gen", bench::smallDesign(1200));
-    const std::string aux = generator.write();
+    const gen::WrittenDesign generated = congestedDesign(dir.path(), 1200);
+    const std::string& aux = generated.aux;
     for (const char* mode : {"-twoD", "-twoPointFiveD", "-threeD"})
-        expectCheckerAgrees(aux, generator.solutionPath(), {mode, "-maxRipIter", "3", "-minVias"},
+        expectCheckerAgrees(aux, generated.solution, {mode, "-maxRipIter", "3", "-minVias"},
                             dir.file(std::string("gen") + mode + ".route"));
 }
 
@@ -258,7 +257,9 @@ TEST(RouteCheckerProgram, ExitStatusAndVerdict) {
     EXPECT_EQ(runChecker({tinyAux, "-plSol", tinyPl, dir.file("absent")}, out), 1);
     EXPECT_EQ(out, "Tarvo-check: cannot open `" + dir.file("absent") + "' for reading\n");
     // The placement is asked for before the design is read.
-    const std::string usage = "usage: Tarvo-check <design.aux> -plSol <placement> <route file>\n";
+    const std::string usage =
+        "usage: Tarvo-check <design.aux> -plSol <placement> <route file>\n"
+        "       Tarvo-check <design.gr> <route file>\n";
     EXPECT_EQ(runChecker({tinyAux}, out), 1);
     EXPECT_EQ(out, "Tarvo-check: a design and a route file are needed\n" + usage);
     EXPECT_EQ(runChecker({tinyAux, dir.file("good")}, out), 1);

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "../../bench/bookshelf_generator.h"
 #include "input/input_fixture.h"
 #include "layers/layer_design.h"
+#include "generated_design.h"
 #include "run_tarvo.h"
 
 using namespace layer_test;
@@ -92,8 +92,8 @@ TEST(LayeredRun, BundledExample) {
 
 TEST(LayeredRun, GeneratedDesignWithPinLayersAndBlockages) {
     inputtest::TempDir dir;
-    bench::Generator generator(dir.path(), "gen", bench::smallDesign(2500));
-    const Design gen = {generator.write(), generator.solutionPath()};
+    const gen::WrittenDesign generated = congestedDesign(dir.path(), 2500);
+    const Design gen = {generated.aux, generated.solution};
     for (const char* mode : {"-twoD", "-twoPointFiveD"})
         for (bool minVias : {false, true}) checkLayeredRun(gen, mode, minVias);
 }

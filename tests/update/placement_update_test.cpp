@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../../bench/bookshelf_generator.h"
+#include "generated_design.h"
 #include "tiny_copy.h"
 
 using inputtest::Edit;
@@ -298,8 +298,8 @@ TEST(PlacementUpdate, UnopenableFileEndsTheRun) {
 // or without layer assignment in the first run.
 TEST(ImportedRouting, GeneratedDesignCarriesRoutesAndHistoryIntoTheNextRun) {
     inputtest::TempDir dir;
-    bench::Generator generator(dir.path(), "gen", bench::smallDesign(2500));
-    const std::vector<std::string> design = {generator.write(), "-plSol", generator.solutionPath()};
+    const gen::WrittenDesign generated = congestedDesign(dir.path(), 2500);
+    const std::vector<std::string> design = {generated.aux, "-plSol", generated.solution};
 
     // The generated design keeps some overflow: a few rip-up iterations.
     const TarvoRun first = runTarvo(design + std::vector<std::string>{

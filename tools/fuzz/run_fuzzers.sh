@@ -17,7 +17,7 @@ build=$root/build/fuzz
 seconds=${1:-150}
 shift || true
 all_targets="aux nodes shapes placement nets rows route options subnet_state history_costs
-             placement_update benchmark"
+             placement_update benchmark gr"
 targets=${*:-$all_targets}
 
 tools/fuzz/install_fuzzer.sh
@@ -48,12 +48,14 @@ seed_files() {
         subnet_state) echo "$seeds/tiny.state $seeds/tiny.state-threeD $seeds/tiny.state-twoPointFiveD" ;;
         history_costs) echo "$seeds/tiny.hist $seeds/small.hist" ;;
         benchmark) echo "$seeds/benchmark $seeds/benchmark-threeD $seeds/benchmark-twoPointFiveD" ;;
+        gr) echo "$root/tests/fixtures/gr/small08.gr $root/tests/fixtures/gr/small07.gr $seeds/small08-threeD.gr" ;;
     esac
 }
 for f in tiny.nodes tiny.nets tiny.pl tiny.scl tiny.shapes tiny.route; do
     cat "$tiny/$f"
     echo "@@"
 done > "$seeds/benchmark"
+{ echo "#! -threeD"; cat "$root/tests/fixtures/gr/small08.gr"; } > "$seeds/small08-threeD.gr"
 # The same in the other grid modes.
 for mode in threeD twoPointFiveD; do
     { echo "#! -$mode"; cat "$seeds/benchmark"; } > "$seeds/benchmark-$mode"
