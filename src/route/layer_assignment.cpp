@@ -435,15 +435,29 @@ struct NetEdges {
     IdType count(IdType n) const { return start[n + 1] - start[n]; }
 };
 
-// The order nets take their layers in: fewest routing edges per point
-// first. A net pushed off its best layers pays vias at its points and bends
-// whatever its length, while it holds a track on every edge of its route:
-// nets that give many points a good layer for few tracks go first.
+// A route of this many routing edges or more is long.
+const IdType longRoute = 100;
+
+// The order nets take their layers in: long nets first, in net order, then
+// the rest with the fewest routing edges per point first. A net pushed off
+// its best layers pays vias at its points and bends whatever its length,
+// while it holds a track on every edge of its route: nets that give many
+// points a good layer for few tracks go early. A long net taken last,
+// though, finds the lower layers full here and there along its route and
+// climbs over each such place; greedy improvement then spends long searches
+// on it. Taken first and priced toward the upper layers, long nets keep
+// unbroken tracks there, a few vias at their ends, and leave the lower
+// layers to the short nets.
 std::vector<IdType> treeOrder(const Tarvo& r, const NetEdges& netEdges) {
-    std::vector<std::pair<uint64_t, IdType>> keyed;
-    for (IdType n = 0; n < r.nets.size(); ++n)
-        if (!r.nets[n].subnets.empty())
-            keyed.emplace_back(uint64_t(netEdges.count(n)) * 1024 / r.nets[n].points.size(), n);
+    std::vector<std::pair<std::pair<bool, uint64_t>, IdType>> keyed;
+    for (IdType n = 0; n < r.nets.size(); ++n) {
+        if (r.nets[n].subnets.empty()) continue;
+        const IdType edges = netEdges.count(n);
+        const uint64_t perPoint = uint64_t(edges) * 1024 / r.nets[n].points.size();
+        keyed.emplace_back(edges >= longRoute ? std::make_pair(false, uint64_t(0))
+                                              : std::make_pair(true, perPoint),
+                           n);
+    }
     std::sort(keyed.begin(), keyed.end());
     std::vector<IdType> order;
     order.reserve(keyed.size());
@@ -463,7 +477,8 @@ std::vector<CapType> assignNetTrees(Tarvo& r) {
         if (i % 10000 == 0) std::cout << i << "\r" << std::flush;
         Net& theNet = r.nets[order[i]];
         const IdType* first = netEdges.edges.data() + netEdges.start[order[i]];
-        assigner.assignNet(first, first + netEdges.count(order[i]), theNet.points);
+        const IdType edges = netEdges.count(order[i]);
+        assigner.assignNet(first, first + edges, theNet.points, edges >= longRoute);
         for (SubNet& snet : theNet.subnets)
             assigner.path(theNet.points[snet.one], theNet.points[snet.two], snet.segments);
     }

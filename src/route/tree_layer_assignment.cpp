@@ -129,14 +129,17 @@ void TreeLayerAssigner::findCandidates(IdType v) {
 // outweigh one via over the whole net, so that of two layers needing as
 // many vias the emptier is taken. Where the layer is full, a price per track
 // beyond its capacity that outweighs any via count a layer change can save
-// (a net's vias at the edge's two ends are at most 2 * layers), so that a
-// full layer is taken only when every layer is.
+// (a net's vias at the edge's two ends are at most 2 * layers, and the
+// upper-layer price at most layers / 10), so that a full layer is taken
+// only when every layer is.
 double TreeLayerAssigner::edgeCost(IdType v, CoordType z) const {
     const IdType e = candidates[size_t(v) * layers + z];
     if (e == noId) return unreachable;
     const EdgeLoad load = loads[e];
-    return load.usage < load.capacity ? loadWeight * load.usage / load.capacity
-                                      : (4.0 * layers) * (1.0 + load.usage - load.capacity);
+    const double height = upperPrice * (layers - 1 - z);
+    return height + (load.usage < load.capacity
+                         ? loadWeight * load.usage / load.capacity
+                         : (4.0 * layers) * (1.0 + load.usage - load.capacity));
 }
 
 // A node with at most one kept child (noId: none), the usual case: for each
@@ -253,10 +256,11 @@ void TreeLayerAssigner::chooseLayers() {
 }
 
 void TreeLayerAssigner::assignNet(const IdType* firstEdge, const IdType* lastEdge,
-                                  const std::vector<Point>& points) {
+                                  const std::vector<Point>& points, bool upper) {
     buildTree(firstEdge, lastEdge, points);
     const size_t n = nodeGcell.size();
     loadWeight = 0.5 / double(n);
+    upperPrice = upper ? upperLayerPrice : 0.0;
     cost.assign(n * layers, unreachable);
     candidates.resize(n * layers);
     spanLow.assign(n * layers, 0);

@@ -21,8 +21,16 @@ public:
     // Puts one net on the layers: its routing-grid edges (the routing
     // grid's vias are ignored; a cycle is opened, a branch that leads to no
     // point is dropped) and its points, whose z is the pin layer. The net's
-    // planar layered edges then count in the loads later nets see.
-    void assignNet(const IdType* firstEdge, const IdType* lastEdge, const std::vector<Point>& points);
+    // planar layered edges then count in the loads later nets see. A net
+    // marked `upper` is priced toward the upper layers: each of its planar
+    // edges costs upperLayerPrice vias per layer below the top.
+    void assignNet(const IdType* firstEdge, const IdType* lastEdge, const std::vector<Point>& points,
+                   bool upper = false);
+
+    // A tenth of a via: a net of a hundred edges climbs two layers higher
+    // for up to twenty vias, while a net of a few edges stays where its
+    // pins' stacks are shortest.
+    static constexpr double upperLayerPrice = 0.1;
 
     // The layered edges joining two points of the last net assigned through
     // its tree, from one point's layer to the other's, sorted.
@@ -55,6 +63,7 @@ private:
     };
     std::vector<PlanarLinks> links;  // [gcell * layers + z]
     double loadWeight = 0.0;  // price of a full layer's load, below one via per net
+    double upperPrice = 0.0;  // per planar edge and layer below the top
 
     // The net's tree: nodes are gcells; `order` lists them root first, each
     // node's children side by side (positions childBegin..childEnd), and

@@ -152,4 +152,64 @@ TEST(FewestVias, CapacitiesHeldWhereTheyAllowIt) {
     }
 }
 
+// A straight run along row 1 from x0 to x1, on layer 0 of the routing grid.
+std::vector<Point> rowRun(CoordType x0, CoordType x1) {
+    std::vector<Point> cells;
+    for (CoordType x = x0; x <= x1; ++x) cells.emplace_back(x, 1, 0);
+    return cells;
+}
+
+// A net of a hundred routing edges or more is long: it climbs to the upper
+// horizontal layer, four vias more at its ends, while a shorter one stays on
+// layer 2 with the fewest vias.
+TEST(FewestVias, LongNetsTakeTheUpperLayers) {
+    struct Case {
+        CoordType length;  // edges of the straight run
+        CoordType layer;
+        uint32_t vias;
+    };
+    for (const Case& c : {Case{99, 2, 4}, Case{100, 4, 8}, Case{120, 4, 8}}) {
+        SCOPED_TRACE(c.length);
+        LayerSetup setup;
+        setup.xTiles = 121;
+        setup.yTiles = 3;
+        auto router = makeRouter(setup);
+        Tarvo& r = *router;
+        const IdType n = addNet(r, {Point(0, 1, 0), Point(c.length, 1, 0)}, {{0, 1}});
+        layRoute(r, SubNetIdType(n, 0), rowRun(0, c.length));
+        assignFewestVias(r);
+
+        EXPECT_EQ(r.totalVias, c.vias);
+        for (CoordType x = 0; x < c.length; ++x)
+            ASSERT_TRUE(netUses(r, n, layeredEdge(r.tiles, Point(x, 1, c.layer), Point(x + 1, 1, c.layer))))
+                << "edge from x " << x;
+        expectSound(r);
+    }
+}
+
+// One track on each horizontal layer. The short net, first by index and with
+// its pins on layer 4, would keep that layer if it went first; the long net
+// goes first, keeps layer 4 unbroken, and the short net goes down to 2.
+TEST(FewestVias, LongNetsGoFirst) {
+    LayerSetup setup;
+    setup.xTiles = 121;
+    setup.yTiles = 3;
+    setup.horizCaps = {0, 0, 1, 0, 1};
+    auto router = makeRouter(setup);
+    Tarvo& r = *router;
+    const IdType shortNet = addNet(r, {Point(50, 1, 4), Point(52, 1, 4)}, {{0, 1}});
+    layRoute(r, SubNetIdType(shortNet, 0), rowRun(50, 52));
+    const IdType longNet = addNet(r, {Point(0, 1, 0), Point(120, 1, 0)}, {{0, 1}});
+    layRoute(r, SubNetIdType(longNet, 0), rowRun(0, 120));
+    assignFewestVias(r);
+
+    EXPECT_EQ(r.totalOverflow, 0u);
+    for (CoordType x = 0; x < 120; ++x)
+        ASSERT_TRUE(netUses(r, longNet, layeredEdge(r.tiles, Point(x, 1, 4), Point(x + 1, 1, 4))));
+    EXPECT_TRUE(netUses(r, shortNet, layeredEdge(r.tiles, Point(50, 1, 2), Point(51, 1, 2))));
+    EXPECT_EQ(r.numVias[shortNet], 4u);
+    EXPECT_EQ(r.numVias[longNet], 8u);
+    expectSound(r);
+}
+
 }  // namespace
