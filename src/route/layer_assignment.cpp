@@ -473,6 +473,9 @@ std::vector<CapType> assignNetTrees(Tarvo& r) {
     TreeLayerAssigner assigner(r.routingGrid, r.fullGrid, r.xTiles, r.yTiles);
     const NetEdges netEdges(r.nets);
     const std::vector<IdType> order = treeOrder(r, netEdges);
+    for (IdType n = 0; n < r.nets.size(); ++n)
+        assigner.addDemand(netEdges.edges.data() + netEdges.start[n],
+                           netEdges.edges.data() + netEdges.start[n + 1]);
     for (size_t i = 0; i < order.size(); ++i) {
         if (i % 10000 == 0) std::cout << i << "\r" << std::flush;
         Net& theNet = r.nets[order[i]];

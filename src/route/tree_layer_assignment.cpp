@@ -22,7 +22,8 @@ TreeLayerAssigner::TreeLayerAssigner(const GcellGrid& routing, const GcellGrid& 
                                      IdType xTiles, IdType yTiles)
     : routing(routing), layered(layered), xTiles(xTiles), plane(xTiles * yTiles),
       layers(CoordType(layered.tiles.size())), loads(layered.edges.size()),
-      links(size_t(plane) * layers), gcellStamp(plane, 0), gcellNode(plane, 0),
+      links(size_t(plane) * layers), demand(size_t(plane) * 2, 0), gcellStamp(plane, 0),
+      gcellNode(plane, 0),
       span(size_t(layers) * layers), spanArg(size_t(layers) * layers) {
     for (IdType e = 0; e < loads.size(); ++e) loads[e] = {0, layered.edgeCaps[e]};
     for (CoordType z = 0; z < layers; ++z)
@@ -31,6 +32,14 @@ TreeLayerAssigner::TreeLayerAssigner(const GcellGrid& routing, const GcellGrid& 
                 const Tile& t = layered.tiles[z][y][x];
                 links[(size_t(y) * xTiles + x) * layers + z] = {t.incX, t.incY};
             }
+}
+
+void TreeLayerAssigner::addDemand(const IdType* firstEdge, const IdType* lastEdge) {
+    for (const IdType* e = firstEdge; e != lastEdge; ++e) {
+        if (routing.edgeTypes[*e] == VIA) continue;
+        const IdType a = routing.edges[*e].tile1 % plane, b = routing.edges[*e].tile2 % plane;
+        ++demand[size_t(std::min(a, b)) * 2 + (std::max(a, b) - std::min(a, b) == xTiles)];
+    }
 }
 
 IdType TreeLayerAssigner::nodeOf(IdType gcell) const {
@@ -122,7 +131,14 @@ void TreeLayerAssigner::findCandidates(IdType v) {
     const bool vertical = std::max(a, b) - low == xTiles;
     const PlanarLinks* at = &links[size_t(low) * layers];
     IdType* out = &candidates[size_t(v) * layers];
-    for (CoordType z = 0; z < layers; ++z) out[z] = vertical ? at[z].incY : at[z].incX;
+    uint8_t* full = &crowded[size_t(v) * layers];
+    const uint32_t wanted = demand[size_t(low) * 2 + vertical];
+    uint32_t held = 0;
+    for (CoordType z = 0; z < layers; ++z) {
+        out[z] = vertical ? at[z].incY : at[z].incX;
+        if (out[z] != noId) held += loads[out[z]].capacity;
+        full[z] = wanted > held;
+    }
 }
 
 // No price where the layer has room but a share of its load, too small to
@@ -136,7 +152,7 @@ double TreeLayerAssigner::edgeCost(IdType v, CoordType z) const {
     const IdType e = candidates[size_t(v) * layers + z];
     if (e == noId) return unreachable;
     const EdgeLoad load = loads[e];
-    const double height = upperPrice * (layers - 1 - z);
+    const double height = crowded[size_t(v) * layers + z] ? upperPrice * (layers - 1 - z) : 0.0;
     return height + (load.usage < load.capacity
                          ? loadWeight * load.usage / load.capacity
                          : (4.0 * layers) * (1.0 + load.usage - load.capacity));
@@ -263,6 +279,7 @@ void TreeLayerAssigner::assignNet(const IdType* firstEdge, const IdType* lastEdg
     upperPrice = upper ? upperLayerPrice : 0.0;
     cost.assign(n * layers, unreachable);
     candidates.resize(n * layers);
+    crowded.resize(n * layers);
     spanLow.assign(n * layers, 0);
     spanHigh.assign(n * layers, 0);
     for (size_t i = order.size(); i-- > 0;)

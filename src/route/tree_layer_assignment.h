@@ -32,6 +32,10 @@ public:
     // pins' stacks are shortest.
     static constexpr double upperLayerPrice = 0.1;
 
+    // Counts a net's planar route in the demand of each gcell boundary it
+    // crosses; every net is counted before the first is assigned.
+    void addDemand(const IdType* firstEdge, const IdType* lastEdge);
+
     // The layered edges joining two points of the last net assigned through
     // its tree, from one point's layer to the other's, sorted.
     void path(const Point& a, const Point& b, std::vector<IdType>& out) const;
@@ -64,6 +68,9 @@ private:
     std::vector<PlanarLinks> links;  // [gcell * layers + z]
     double loadWeight = 0.0;  // price of a full layer's load, below one via per net
     double upperPrice = 0.0;  // per planar edge and layer below the top
+    // Nets whose planar routes cross each gcell boundary: [gcell * 2] the
+    // boundary toward +x, [gcell * 2 + 1] toward +y.
+    std::vector<uint32_t> demand;
 
     // The net's tree: nodes are gcells; `order` lists them root first, each
     // node's children side by side (positions childBegin..childEnd), and
@@ -82,6 +89,8 @@ private:
     std::vector<CoordType> spanLow, spanHigh;
     std::vector<CoordType> layer;  // chosen layer of each node's parent edge
     std::vector<IdType> candidates;  // [v * layers + z]: v's parent edge on layer z
+    // [v * layers + z]: more nets cross v's parent edge than the layers up to z hold.
+    std::vector<uint8_t> crowded;
     // Scratch of solveNode: per child, per interval.
     std::vector<double> childMin, span;
     std::vector<CoordType> spanArg;

@@ -159,57 +159,68 @@ std::vector<Point> rowRun(CoordType x0, CoordType x1) {
     return cells;
 }
 
-// A net of a hundred routing edges or more is long: it climbs to the upper
-// horizontal layer, four vias more at its ends, while a shorter one stays on
-// layer 2 with the fewest vias.
-TEST(FewestVias, LongNetsTakeTheUpperLayers) {
-    struct Case {
-        CoordType length;  // edges of the straight run
-        CoordType layer;
-        uint32_t vias;
-    };
-    for (const Case& c : {Case{99, 2, 4}, Case{100, 4, 8}, Case{120, 4, 8}}) {
-        SCOPED_TRACE(c.length);
-        LayerSetup setup;
-        setup.xTiles = 121;
-        setup.yTiles = 3;
-        auto router = makeRouter(setup);
-        Tarvo& r = *router;
-        const IdType n = addNet(r, {Point(0, 1, 0), Point(c.length, 1, 0)}, {{0, 1}});
-        layRoute(r, SubNetIdType(n, 0), rowRun(0, c.length));
-        assignFewestVias(r);
-
-        EXPECT_EQ(r.totalVias, c.vias);
-        for (CoordType x = 0; x < c.length; ++x)
-            ASSERT_TRUE(netUses(r, n, layeredEdge(r.tiles, Point(x, 1, c.layer), Point(x + 1, 1, c.layer))))
-                << "edge from x " << x;
-        expectSound(r);
-    }
-}
-
-// One track on each horizontal layer. The short net, first by index and with
-// its pins on layer 4, would keep that layer if it went first; the long net
-// goes first, keeps layer 4 unbroken, and the short net goes down to 2.
-TEST(FewestVias, LongNetsGoFirst) {
+LayerSetup longRow() {
     LayerSetup setup;
     setup.xTiles = 121;
     setup.yTiles = 3;
     setup.horizCaps = {0, 0, 1, 0, 1};
-    auto router = makeRouter(setup);
-    Tarvo& r = *router;
-    const IdType shortNet = addNet(r, {Point(50, 1, 4), Point(52, 1, 4)}, {{0, 1}});
-    layRoute(r, SubNetIdType(shortNet, 0), rowRun(50, 52));
-    const IdType longNet = addNet(r, {Point(0, 1, 0), Point(120, 1, 0)}, {{0, 1}});
-    layRoute(r, SubNetIdType(longNet, 0), rowRun(0, 120));
-    assignFewestVias(r);
+    return setup;
+}
 
-    EXPECT_EQ(r.totalOverflow, 0u);
-    for (CoordType x = 0; x < 120; ++x)
-        ASSERT_TRUE(netUses(r, longNet, layeredEdge(r.tiles, Point(x, 1, 4), Point(x + 1, 1, 4))));
-    EXPECT_TRUE(netUses(r, shortNet, layeredEdge(r.tiles, Point(50, 1, 2), Point(51, 1, 2))));
-    EXPECT_EQ(r.numVias[shortNet], 4u);
-    EXPECT_EQ(r.numVias[longNet], 8u);
-    expectSound(r);
+// A net of a hundred routing edges or more is long. Where more nets cross a
+// boundary than the lower layers hold, it climbs: along a row tiled with
+// short nets, layer 2 holding one of the two nets on each edge, the long
+// net takes layer 4 (four vias more at its ends) and leaves layer 2 to the
+// short nets, each of which would otherwise climb too. Where layer 2 holds
+// every net, the long net stays there.
+TEST(FewestVias, LongNetsClimbOverCrowdedLayers) {
+    for (bool crowded : {true, false}) {
+        SCOPED_TRACE(crowded ? "row tiled with short nets" : "the long net alone");
+        auto router = makeRouter(longRow());
+        Tarvo& r = *router;
+        std::vector<IdType> shortNets;
+        for (CoordType x = 0; crowded && x < 120; x += 3) {
+            shortNets.push_back(addNet(r, {Point(x, 1, 0), Point(x + 3, 1, 0)}, {{0, 1}}));
+            layRoute(r, SubNetIdType(shortNets.back(), 0), rowRun(x, x + 3));
+        }
+        const IdType longNet = addNet(r, {Point(0, 1, 0), Point(120, 1, 0)}, {{0, 1}});
+        layRoute(r, SubNetIdType(longNet, 0), rowRun(0, 120));
+        assignFewestVias(r);
+
+        const CoordType longLayer = crowded ? 4 : 2;
+        EXPECT_EQ(r.totalOverflow, 0u);
+        EXPECT_EQ(r.numVias[longNet], 2u * longLayer);
+        for (CoordType x = 0; x < 120; ++x)
+            ASSERT_TRUE(netUses(r, longNet, layeredEdge(r.tiles, Point(x, 1, longLayer), Point(x + 1, 1, longLayer))))
+                << "edge from x " << x;
+        for (IdType n : shortNets) EXPECT_EQ(r.numVias[n], 4u) << "short net " << n;
+        expectSound(r);
+    }
+}
+
+// One track on each horizontal layer, pins on layer 2. The short net comes
+// first by index and by edges per pin; a net of a hundred edges goes before
+// it all the same and keeps layer 2 unbroken, so the short net climbs to 4.
+// One edge shorter, the net is not long and goes after the short net.
+TEST(FewestVias, LongNetsGoFirst) {
+    for (CoordType length : {CoordType(100), CoordType(99)}) {
+        SCOPED_TRACE(length);
+        auto router = makeRouter(longRow());
+        Tarvo& r = *router;
+        const IdType shortNet = addNet(r, {Point(50, 1, 2), Point(52, 1, 2)}, {{0, 1}});
+        layRoute(r, SubNetIdType(shortNet, 0), rowRun(50, 52));
+        const IdType otherNet = addNet(r, {Point(0, 1, 2), Point(length, 1, 2)}, {{0, 1}});
+        layRoute(r, SubNetIdType(otherNet, 0), rowRun(0, length));
+        assignFewestVias(r);
+
+        const bool longFirst = length >= 100;
+        EXPECT_EQ(r.totalOverflow, 0u);
+        EXPECT_EQ(r.numVias[shortNet], longFirst ? 4u : 0u);
+        EXPECT_EQ(r.numVias[otherNet], longFirst ? 0u : 4u);
+        const CoordType shortLayer = longFirst ? 4 : 2;
+        EXPECT_TRUE(netUses(r, shortNet, layeredEdge(r.tiles, Point(50, 1, shortLayer), Point(51, 1, shortLayer))));
+        expectSound(r);
+    }
 }
 
 }  // namespace
