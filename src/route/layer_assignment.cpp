@@ -438,25 +438,36 @@ struct NetEdges {
 // A route of this many routing edges or more is long.
 const IdType longRoute = 100;
 
-// The order nets take their layers in: long nets first, in net order, then
-// the rest with the fewest routing edges per point first. A net pushed off
-// its best layers pays vias at its points and bends whatever its length,
-// while it holds a track on every edge of its route: nets that give many
-// points a good layer for few tracks go early. A long net taken last,
-// though, finds the lower layers full here and there along its route and
-// climbs over each such place; greedy improvement then spends long searches
-// on it. Taken first and priced toward the upper layers, long nets keep
-// unbroken tracks there, a few vias at their ends, and leave the lower
-// layers to the short nets.
-std::vector<IdType> treeOrder(const Tarvo& r, const NetEdges& netEdges) {
+// The nets that take their layers first, priced toward the upper layers:
+// long routes that cross a crowded gcell boundary somewhere.
+std::vector<uint8_t> crowdedLongNets(const Tarvo& r, const NetEdges& netEdges,
+                                     const TreeLayerAssigner& assigner) {
+    std::vector<uint8_t> marked(r.nets.size(), 0);
+    for (IdType n = 0; n < r.nets.size(); ++n) {
+        const IdType* first = netEdges.edges.data() + netEdges.start[n];
+        marked[n] = netEdges.count(n) >= longRoute &&
+                    assigner.crossesCrowding(first, first + netEdges.count(n));
+    }
+    return marked;
+}
+
+// The order nets take their layers in: crowded long nets first, in net
+// order, then the rest with the fewest routing edges per point first. A net
+// pushed off its best layers pays vias at its points and bends whatever its
+// length, while it holds a track on every edge of its route: nets that give
+// many points a good layer for few tracks go early. A long net taken last,
+// though, finds the lower layers full here and there along its route where
+// they are crowded and climbs over each such place; greedy improvement then
+// spends long searches on it. Taken first and priced toward the upper layers
+// where they are crowded, long nets keep unbroken tracks there, a few vias
+// at their ends, and leave the lower layers to the short nets.
+std::vector<IdType> treeOrder(const Tarvo& r, const NetEdges& netEdges,
+                              const std::vector<uint8_t>& first) {
     std::vector<std::pair<std::pair<bool, uint64_t>, IdType>> keyed;
     for (IdType n = 0; n < r.nets.size(); ++n) {
         if (r.nets[n].subnets.empty()) continue;
-        const IdType edges = netEdges.count(n);
-        const uint64_t perPoint = uint64_t(edges) * 1024 / r.nets[n].points.size();
-        keyed.emplace_back(edges >= longRoute ? std::make_pair(false, uint64_t(0))
-                                              : std::make_pair(true, perPoint),
-                           n);
+        const uint64_t perPoint = uint64_t(netEdges.count(n)) * 1024 / r.nets[n].points.size();
+        keyed.emplace_back(first[n] ? std::make_pair(false, uint64_t(0)) : std::make_pair(true, perPoint), n);
     }
     std::sort(keyed.begin(), keyed.end());
     std::vector<IdType> order;
@@ -472,16 +483,16 @@ std::vector<IdType> treeOrder(const Tarvo& r, const NetEdges& netEdges) {
 std::vector<CapType> assignNetTrees(Tarvo& r) {
     TreeLayerAssigner assigner(r.routingGrid, r.fullGrid, r.xTiles, r.yTiles);
     const NetEdges netEdges(r.nets);
-    const std::vector<IdType> order = treeOrder(r, netEdges);
     for (IdType n = 0; n < r.nets.size(); ++n)
         assigner.addDemand(netEdges.edges.data() + netEdges.start[n],
                            netEdges.edges.data() + netEdges.start[n + 1]);
+    const std::vector<uint8_t> upper = crowdedLongNets(r, netEdges, assigner);
+    const std::vector<IdType> order = treeOrder(r, netEdges, upper);
     for (size_t i = 0; i < order.size(); ++i) {
         if (i % 10000 == 0) std::cout << i << "\r" << std::flush;
         Net& theNet = r.nets[order[i]];
         const IdType* first = netEdges.edges.data() + netEdges.start[order[i]];
-        const IdType edges = netEdges.count(order[i]);
-        assigner.assignNet(first, first + edges, theNet.points, edges >= longRoute);
+        assigner.assignNet(first, first + netEdges.count(order[i]), theNet.points, upper[order[i]]);
         for (SubNet& snet : theNet.subnets)
             assigner.path(theNet.points[snet.one], theNet.points[snet.two], snet.segments);
     }

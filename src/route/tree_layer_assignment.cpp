@@ -34,12 +34,32 @@ TreeLayerAssigner::TreeLayerAssigner(const GcellGrid& routing, const GcellGrid& 
             }
 }
 
+// The boundary a planar routing edge crosses: twice its lower gcell, plus
+// one toward +y.
+size_t TreeLayerAssigner::boundaryOf(IdType routingEdge) const {
+    const IdType a = routing.edges[routingEdge].tile1 % plane;
+    const IdType b = routing.edges[routingEdge].tile2 % plane;
+    return size_t(std::min(a, b)) * 2 + (std::max(a, b) - std::min(a, b) == xTiles);
+}
+
 void TreeLayerAssigner::addDemand(const IdType* firstEdge, const IdType* lastEdge) {
+    for (const IdType* e = firstEdge; e != lastEdge; ++e)
+        if (routing.edgeTypes[*e] != VIA) ++demand[boundaryOf(*e)];
+}
+
+bool TreeLayerAssigner::crossesCrowding(const IdType* firstEdge, const IdType* lastEdge) const {
     for (const IdType* e = firstEdge; e != lastEdge; ++e) {
         if (routing.edgeTypes[*e] == VIA) continue;
-        const IdType a = routing.edges[*e].tile1 % plane, b = routing.edges[*e].tile2 % plane;
-        ++demand[size_t(std::min(a, b)) * 2 + (std::max(a, b) - std::min(a, b) == xTiles)];
+        const size_t boundary = boundaryOf(*e);
+        const PlanarLinks* at = &links[(boundary / 2) * layers];
+        for (CoordType z = 0; z < layers; ++z) {
+            const IdType layeredEdge = boundary % 2 ? at[z].incY : at[z].incX;
+            if (layeredEdge == noId) continue;
+            if (demand[boundary] > loads[layeredEdge].capacity) return true;
+            break;
+        }
     }
+    return false;
 }
 
 IdType TreeLayerAssigner::nodeOf(IdType gcell) const {

@@ -36,11 +36,16 @@ public:
     // crosses; every net is counted before the first is assigned.
     void addDemand(const IdType* firstEdge, const IdType* lastEdge);
 
+    // Whether a planar route crosses a gcell boundary that more nets cross
+    // than the boundary's lowest layer holds.
+    bool crossesCrowding(const IdType* firstEdge, const IdType* lastEdge) const;
+
     // The layered edges joining two points of the last net assigned through
     // its tree, from one point's layer to the other's, sorted.
     void path(const Point& a, const Point& b, std::vector<IdType>& out) const;
 
 private:
+    size_t boundaryOf(IdType routingEdge) const;
     IdType nodeOf(IdType gcell) const;
     IdType addNode(IdType gcell);
     void buildTree(const IdType* firstEdge, const IdType* lastEdge, const std::vector<Point>& points);
