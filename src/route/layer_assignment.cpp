@@ -438,29 +438,32 @@ struct NetEdges {
 // A route of this many routing edges or more is long.
 const IdType longRoute = 100;
 
-// The nets that take their layers first, priced toward the upper layers:
-// long routes that cross a crowded gcell boundary somewhere.
+// The long nets that take their layers first: those with a quarter of their
+// edges or more on crowded gcell boundaries. Taken last, such a net would
+// climb over the full lower layers again and again; a net crowded in a few
+// places only does as well climbing over them when its turn comes.
 std::vector<uint8_t> crowdedLongNets(const Tarvo& r, const NetEdges& netEdges,
                                      const TreeLayerAssigner& assigner) {
     std::vector<uint8_t> marked(r.nets.size(), 0);
     for (IdType n = 0; n < r.nets.size(); ++n) {
         const IdType* first = netEdges.edges.data() + netEdges.start[n];
-        marked[n] = netEdges.count(n) >= longRoute &&
-                    assigner.crossesCrowding(first, first + netEdges.count(n));
+        const IdType edges = netEdges.count(n);
+        marked[n] = edges >= longRoute && 4 * assigner.crowdedEdges(first, first + edges) >= edges;
     }
     return marked;
 }
 
-// The order nets take their layers in: crowded long nets first, in net
-// order, then the rest with the fewest routing edges per point first. A net
-// pushed off its best layers pays vias at its points and bends whatever its
-// length, while it holds a track on every edge of its route: nets that give
-// many points a good layer for few tracks go early. A long net taken last,
-// though, finds the lower layers full here and there along its route where
-// they are crowded and climbs over each such place; greedy improvement then
-// spends long searches on it. Taken first and priced toward the upper layers
-// where they are crowded, long nets keep unbroken tracks there, a few vias
-// at their ends, and leave the lower layers to the short nets.
+// The order nets take their layers in: crowded long nets first
+// (crowdedLongNets), in net order, then the rest with the fewest routing
+// edges per point first. A net pushed off its best layers pays vias at its
+// points and bends whatever its length, while it holds a track on every edge
+// of its route: nets that give many points a good layer for few tracks go
+// early. A crowded long net taken last, though, finds the lower layers full
+// again and again along its route and climbs over each such place; greedy
+// improvement then spends long searches on it. Taken first, and priced
+// toward the upper layers where they are crowded (TreeLayerAssigner::
+// assignNet), it keeps unbroken tracks there, a few vias at its ends, and
+// leaves the lower layers to the short nets.
 std::vector<IdType> treeOrder(const Tarvo& r, const NetEdges& netEdges,
                               const std::vector<uint8_t>& first) {
     std::vector<std::pair<std::pair<bool, uint64_t>, IdType>> keyed;
@@ -486,13 +489,13 @@ std::vector<CapType> assignNetTrees(Tarvo& r) {
     for (IdType n = 0; n < r.nets.size(); ++n)
         assigner.addDemand(netEdges.edges.data() + netEdges.start[n],
                            netEdges.edges.data() + netEdges.start[n + 1]);
-    const std::vector<uint8_t> upper = crowdedLongNets(r, netEdges, assigner);
-    const std::vector<IdType> order = treeOrder(r, netEdges, upper);
+    const std::vector<IdType> order = treeOrder(r, netEdges, crowdedLongNets(r, netEdges, assigner));
     for (size_t i = 0; i < order.size(); ++i) {
         if (i % 10000 == 0) std::cout << i << "\r" << std::flush;
         Net& theNet = r.nets[order[i]];
         const IdType* first = netEdges.edges.data() + netEdges.start[order[i]];
-        assigner.assignNet(first, first + netEdges.count(order[i]), theNet.points, upper[order[i]]);
+        const IdType edges = netEdges.count(order[i]);
+        assigner.assignNet(first, first + edges, theNet.points, edges >= longRoute);
         for (SubNet& snet : theNet.subnets)
             assigner.path(theNet.points[snet.one], theNet.points[snet.two], snet.segments);
     }

@@ -47,19 +47,19 @@ void TreeLayerAssigner::addDemand(const IdType* firstEdge, const IdType* lastEdg
         if (routing.edgeTypes[*e] != VIA) ++demand[boundaryOf(*e)];
 }
 
-bool TreeLayerAssigner::crossesCrowding(const IdType* firstEdge, const IdType* lastEdge) const {
+IdType TreeLayerAssigner::crowdedEdges(const IdType* firstEdge, const IdType* lastEdge) const {
+    IdType crowded = 0;
     for (const IdType* e = firstEdge; e != lastEdge; ++e) {
         if (routing.edgeTypes[*e] == VIA) continue;
         const size_t boundary = boundaryOf(*e);
         const PlanarLinks* at = &links[(boundary / 2) * layers];
-        for (CoordType z = 0; z < layers; ++z) {
-            const IdType layeredEdge = boundary % 2 ? at[z].incY : at[z].incX;
-            if (layeredEdge == noId) continue;
-            if (demand[boundary] > loads[layeredEdge].capacity) return true;
-            break;
-        }
+        CoordType z = 0;
+        while (z < layers && (boundary % 2 ? at[z].incY : at[z].incX) == noId) ++z;
+        if (z == layers) continue;
+        const IdType lowest = boundary % 2 ? at[z].incY : at[z].incX;
+        crowded += demand[boundary] > loads[lowest].capacity;
     }
-    return false;
+    return crowded;
 }
 
 IdType TreeLayerAssigner::nodeOf(IdType gcell) const {

@@ -36,9 +36,9 @@ public:
     // crosses; every net is counted before the first is assigned.
     void addDemand(const IdType* firstEdge, const IdType* lastEdge);
 
-    // Whether a planar route crosses a gcell boundary that more nets cross
-    // than the boundary's lowest layer holds.
-    bool crossesCrowding(const IdType* firstEdge, const IdType* lastEdge) const;
+    // Of a route's planar edges, those that cross a gcell boundary that more
+    // nets cross than the boundary's lowest layer holds.
+    IdType crowdedEdges(const IdType* firstEdge, const IdType* lastEdge) const;
 
     // The layered edges joining two points of the last net assigned through
     // its tree, from one point's layer to the other's, sorted.

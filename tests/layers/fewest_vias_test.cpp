@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "layers/layer_design.h"
+#include "route/tree_layer_assignment.h"
 
 using namespace layer_test;
 using routing_test::addNet;
@@ -198,29 +199,29 @@ TEST(FewestVias, LongNetsClimbOverCrowdedLayers) {
     }
 }
 
-// One track on each horizontal layer, pins on layer 2. The short net comes
-// first by index and by edges per pin; a net of a hundred edges goes before
-// it all the same and keeps layer 2 unbroken, so the short net climbs to 4.
-// One edge shorter, the net is not long and goes after the short net.
-TEST(FewestVias, LongNetsGoFirst) {
-    for (CoordType length : {CoordType(100), CoordType(99)}) {
-        SCOPED_TRACE(length);
-        auto router = makeRouter(longRow());
-        Tarvo& r = *router;
-        const IdType shortNet = addNet(r, {Point(50, 1, 2), Point(52, 1, 2)}, {{0, 1}});
-        layRoute(r, SubNetIdType(shortNet, 0), rowRun(50, 52));
-        const IdType otherNet = addNet(r, {Point(0, 1, 2), Point(length, 1, 2)}, {{0, 1}});
-        layRoute(r, SubNetIdType(otherNet, 0), rowRun(0, length));
-        assignFewestVias(r);
+// The routing-grid edges of a run of gcells.
+std::vector<IdType> routingEdges(const Tarvo& r, const std::vector<Point>& cells) {
+    std::vector<IdType> edges;
+    for (size_t i = 1; i < cells.size(); ++i) edges.push_back(routing_test::edgeBetween(r, cells[i - 1], cells[i]));
+    std::sort(edges.begin(), edges.end());
+    return edges;
+}
 
-        const bool longFirst = length >= 100;
-        EXPECT_EQ(r.totalOverflow, 0u);
-        EXPECT_EQ(r.numVias[shortNet], longFirst ? 4u : 0u);
-        EXPECT_EQ(r.numVias[otherNet], longFirst ? 0u : 4u);
-        const CoordType shortLayer = longFirst ? 4 : 2;
-        EXPECT_TRUE(netUses(r, shortNet, layeredEdge(r.tiles, Point(50, 1, shortLayer), Point(51, 1, shortLayer))));
-        expectSound(r);
-    }
+// A boundary is crowded where more routes cross it than its lowest layer
+// holds: one track on layer 2 along the row, four on layer 1 across it.
+TEST(FewestVias, CrowdedBoundariesCounted) {
+    auto router = makeRouter(longRow());
+    Tarvo& r = *router;
+    const std::vector<IdType> along = routingEdges(r, rowRun(0, 10));
+    const std::vector<IdType> overlap = routingEdges(r, rowRun(5, 8));
+    const std::vector<IdType> across = routingEdges(r, {Point(6, 0, 0), Point(6, 1, 0), Point(6, 2, 0)});
+    TreeLayerAssigner assigner(r.routingGrid, r.fullGrid, r.xTiles, r.yTiles);
+    for (const std::vector<IdType>* route : {&along, &overlap, &across, &across})
+        assigner.addDemand(route->data(), route->data() + route->size());
+
+    EXPECT_EQ(assigner.crowdedEdges(along.data(), along.data() + along.size()), 3u);
+    EXPECT_EQ(assigner.crowdedEdges(overlap.data(), overlap.data() + overlap.size()), 3u);
+    EXPECT_EQ(assigner.crowdedEdges(across.data(), across.data() + across.size()), 0u);
 }
 
 }  // namespace
