@@ -144,18 +144,23 @@ void TreeLayerAssigner::growFrom(IdType root) {
 }
 
 // The layered edges of v's parent edge, one per layer (noId where the layer
-// has no track in its direction), into `candidates`.
+// has no track in its direction), into `candidates`. Their loads, which lie
+// anywhere in a large array, are asked for together.
 void TreeLayerAssigner::findCandidates(IdType v) {
     const IdType a = nodeGcell[v], b = nodeGcell[parent[v]];
     const IdType low = std::min(a, b);
     const bool vertical = std::max(a, b) - low == xTiles;
     const PlanarLinks* at = &links[size_t(low) * layers];
     IdType* out = &candidates[size_t(v) * layers];
+    for (CoordType z = 0; z < layers; ++z) {
+        out[z] = vertical ? at[z].incY : at[z].incX;
+        if (out[z] != noId) __builtin_prefetch(&loads[out[z]]);
+    }
+    if (upperPrice == 0.0) return;  // only the upper-layer price reads the crowding
     uint8_t* full = &crowded[size_t(v) * layers];
     const uint32_t wanted = demand[size_t(low) * 2 + vertical];
     uint32_t held = 0;
     for (CoordType z = 0; z < layers; ++z) {
-        out[z] = vertical ? at[z].incY : at[z].incX;
         if (out[z] != noId) held += loads[out[z]].capacity;
         full[z] = wanted > held;
     }
@@ -172,7 +177,8 @@ double TreeLayerAssigner::edgeCost(IdType v, CoordType z) const {
     const IdType e = candidates[size_t(v) * layers + z];
     if (e == noId) return unreachable;
     const EdgeLoad load = loads[e];
-    const double height = crowded[size_t(v) * layers + z] ? upperPrice * (layers - 1 - z) : 0.0;
+    const double height =
+        upperPrice != 0.0 && crowded[size_t(v) * layers + z] ? upperPrice * (layers - 1 - z) : 0.0;
     return height + (load.usage < load.capacity
                          ? loadWeight * load.usage / load.capacity
                          : (4.0 * layers) * (1.0 + load.usage - load.capacity));

@@ -6,6 +6,8 @@
 // edges' layers and its pins' layers), so the count is exact; of the
 // choices with the fewest vias, the one on emptier layers wins. An edge
 // takes a layer whose tracks are full only when every layer of it is full.
+// A long net may be priced toward the upper layers where the lower ones are
+// crowded, so that it leaves them to the short nets.
 
 #include <vector>
 
@@ -22,14 +24,16 @@ public:
     // grid's vias are ignored; a cycle is opened, a branch that leads to no
     // point is dropped) and its points, whose z is the pin layer. The net's
     // planar layered edges then count in the loads later nets see. A net
-    // marked `upper` is priced toward the upper layers: each of its planar
-    // edges costs upperLayerPrice vias per layer below the top.
+    // marked `upper` is priced toward the upper layers where they are
+    // crowded: its edge on layer z costs upperLayerPrice vias per layer below
+    // the top wherever more nets cross that gcell boundary (addDemand) than
+    // layers 0 to z hold.
     void assignNet(const IdType* firstEdge, const IdType* lastEdge, const std::vector<Point>& points,
                    bool upper = false);
 
-    // A tenth of a via: a net of a hundred edges climbs two layers higher
-    // for up to twenty vias, while a net of a few edges stays where its
-    // pins' stacks are shortest.
+    // A tenth of a via: over a hundred crowded edges a net climbs two layers
+    // higher for up to twenty vias, while over a few it stays where its
+    // stacks are shortest.
     static constexpr double upperLayerPrice = 0.1;
 
     // Counts a net's planar route in the demand of each gcell boundary it
