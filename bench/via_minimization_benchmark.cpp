@@ -22,10 +22,15 @@
 
 namespace {
 
-struct Figures {
+// The routes' figures at one moment of the flow.
+struct Counts {
     uint64_t wires = 0, vias = 0, overflow = 0;
     uint64_t viasByPoints[5] = {0, 0, 0, 0, 0};  // 2, 3, 4-5, 6-10, 11+ pin gcells
     uint64_t netsByPoints[5] = {0, 0, 0, 0, 0};
+};
+
+struct Figures {
+    Counts assigned, improved;  // after layer assignment, after greedy improvement
     double layerSeconds = 1e300, greedySeconds = 1e300;
     uint64_t greedyPops = 0;  // heap pops of greedy improvement's searches
 };
@@ -82,6 +87,20 @@ PlanarRoutes route(const std::vector<std::string>& args) {
     return routes;
 }
 
+Counts count(const Tarvo& r) {
+    Counts c;
+    c.overflow = r.totalOverflow;
+    for (IdType n = 0; n < r.nets.size(); ++n) {
+        if (!written(r.nets[n])) continue;
+        c.wires += r.numSegments[n];
+        c.vias += r.numVias[n];
+        const int k = pointClass(r.nets[n].points.size());
+        c.viasByPoints[k] += r.numVias[n];
+        ++c.netsByPoints[k];
+    }
+    return c;
+}
+
 void assignAndImprove(const std::vector<std::string>& args, const PlanarRoutes& routes,
                       Figures& f) {
     auto router = makeRouter(args);
@@ -100,20 +119,57 @@ void assignAndImprove(const std::vector<std::string>& args, const PlanarRoutes& 
     const double start = cpuTime();
     r.doLayerAssignment2(false);
     const double assigned = cpuTime();
+    f.assigned = count(r);
     const uint64_t popsBefore = r.mazePops;
     r.doGreedyImprovement();
     const double improved = cpuTime();
+    f.improved = count(r);
     f.layerSeconds = std::min(f.layerSeconds, assigned - start);
     f.greedySeconds = std::min(f.greedySeconds, improved - assigned);
-    f = Figures{0, 0, r.totalOverflow, {}, {}, f.layerSeconds, f.greedySeconds, r.mazePops - popsBefore};
-    for (IdType n = 0; n < r.nets.size(); ++n) {
-        if (!written(r.nets[n])) continue;
-        f.wires += r.numSegments[n];
-        f.vias += r.numVias[n];
-        const int c = pointClass(r.nets[n].points.size());
-        f.viasByPoints[c] += r.numVias[n];
-        ++f.netsByPoints[c];
+    f.greedyPops = r.mazePops - popsBefore;
+}
+
+double change(uint64_t from, uint64_t to) {
+    return from ? 100.0 * (double(to) / double(from) - 1.0) : 0.0;
+}
+
+void printTables(const Figures& walked, const Figures& trees) {
+    std::cout << "| layer assignment | step | wire edges | vias | wirelength | overflow |\n"
+                 "|---|---|---|---|---|---|\n";
+    for (const auto& row : {std::make_pair("default", &walked), std::make_pair("-minVias", &trees)})
+        for (const auto& step : {std::make_pair("assigned", &row.second->assigned),
+                                 std::make_pair("greedy", &row.second->improved)}) {
+            const Counts& c = *step.second;
+            std::cout << "| " << row.first << " | " << step.first << " | " << c.wires << " | "
+                      << c.vias << " | " << c.wires + c.vias << " | " << c.overflow << " |\n";
+        }
+    std::cout << "\n| layer assignment | layer assignment s | greedy s | together s | greedy search pops |\n"
+                 "|---|---|---|---|---|\n";
+    for (const auto& row : {std::make_pair("default", &walked), std::make_pair("-minVias", &trees)}) {
+        const Figures& f = *row.second;
+        std::cout << "| " << row.first << " | " << std::fixed << std::setprecision(3)
+                  << f.layerSeconds << " | " << f.greedySeconds << " | "
+                  << f.layerSeconds + f.greedySeconds << " | " << f.greedyPops << " |\n"
+                  << std::defaultfloat;
     }
+    std::cout << "\nVias by pin gcells per net, after layer assignment and after greedy improvement:\n\n"
+                 "| pin gcells | nets | default assigned | -minVias assigned | change | default greedy "
+                 "| -minVias greedy | change |\n|---|---|---|---|---|---|---|---|\n"
+              << std::fixed << std::setprecision(1);
+    for (int k = 0; k < 5; ++k) {
+        const uint64_t wa = walked.assigned.viasByPoints[k], ta = trees.assigned.viasByPoints[k];
+        const uint64_t wi = walked.improved.viasByPoints[k], ti = trees.improved.viasByPoints[k];
+        std::cout << "| " << pointClasses[k] << " | " << walked.improved.netsByPoints[k] << " | " << wa
+                  << " | " << ta << " | " << change(wa, ta) << "% | " << wi << " | " << ti << " | "
+                  << change(wi, ti) << "% |\n";
+    }
+    const Counts &wa = walked.assigned, &ta = trees.assigned;
+    const Counts &wi = walked.improved, &ti = trees.improved;
+    std::cout << "\nafter layer assignment: vias " << change(wa.vias, ta.vias) << "%, wirelength "
+              << change(wa.wires + wa.vias, ta.wires + ta.vias) << "%\n"
+              << "after greedy improvement: vias " << change(wi.vias, ti.vias) << "%, wirelength "
+              << change(wi.wires + wi.vias, ti.wires + ti.vias) << "%\n"
+              << std::defaultfloat;
 }
 
 }  // namespace
@@ -148,31 +204,7 @@ int main(int argc, char** argv) {
     std::cout.rdbuf(console);
 
     std::cout << "design " << args[1] << ", routed in " << routeSeconds << " CPU s; "
-              << repeats << " repeat(s)\n\n"
-              << "| layer assignment | wire edges | vias | wirelength | overflow | layer assignment s "
-                 "| greedy s | together s | greedy search pops |\n|---|---|---|---|---|---|---|---|---|\n";
-    for (const auto& row : {std::make_pair("default", &walked), std::make_pair("-minVias", &trees)}) {
-        const Figures& f = *row.second;
-        std::cout << "| " << row.first << " | " << f.wires << " | " << f.vias << " | "
-                  << f.wires + f.vias << " | " << f.overflow << " | " << std::fixed
-                  << std::setprecision(3) << f.layerSeconds << " | " << f.greedySeconds << " | "
-                  << f.layerSeconds + f.greedySeconds << " | " << f.greedyPops << " |\n"
-                  << std::defaultfloat;
-    }
-    std::cout << "\nVias by pin gcells per net (nets):\n\n| pin gcells | nets | default | -minVias | change |\n"
-                 "|---|---|---|---|---|\n";
-    for (int c = 0; c < 5; ++c)
-        std::cout << "| " << pointClasses[c] << " | " << walked.netsByPoints[c] << " | "
-                  << walked.viasByPoints[c] << " | " << trees.viasByPoints[c] << " | " << std::fixed
-                  << std::setprecision(1)
-                  << (walked.viasByPoints[c]
-                          ? 100.0 * (double(trees.viasByPoints[c]) / double(walked.viasByPoints[c]) - 1.0)
-                          : 0.0)
-                  << "% |\n"
-                  << std::defaultfloat;
-    std::cout << "\nvias " << std::fixed << std::setprecision(1)
-              << 100.0 * (double(trees.vias) / double(walked.vias) - 1.0) << "%, wirelength "
-              << 100.0 * (double(trees.wires + trees.vias) / double(walked.wires + walked.vias) - 1.0)
-              << "%\n";
+              << repeats << " repeat(s)\n\n";
+    printTables(walked, trees);
     return 0;
 }

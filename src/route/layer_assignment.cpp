@@ -435,15 +435,43 @@ struct NetEdges {
     IdType count(IdType n) const { return start[n + 1] - start[n]; }
 };
 
-// The order nets take their layers in: fewest routing edges per point
-// first. A net pushed off its best layers pays vias at its points and bends
-// whatever its length, while it holds a track on every edge of its route:
-// nets that give many points a good layer for few tracks go first.
-std::vector<IdType> treeOrder(const Tarvo& r, const NetEdges& netEdges) {
-    std::vector<std::pair<uint64_t, IdType>> keyed;
-    for (IdType n = 0; n < r.nets.size(); ++n)
-        if (!r.nets[n].subnets.empty())
-            keyed.emplace_back(uint64_t(netEdges.count(n)) * 1024 / r.nets[n].points.size(), n);
+// A route of this many routing edges or more is long.
+const IdType longRoute = 100;
+
+// The long nets that take their layers first: those with a quarter of their
+// edges or more on crowded gcell boundaries. Taken last, such a net would
+// climb over the full lower layers again and again; a net crowded in a few
+// places only does as well climbing over them when its turn comes.
+std::vector<uint8_t> crowdedLongNets(const Tarvo& r, const NetEdges& netEdges,
+                                     const TreeLayerAssigner& assigner) {
+    std::vector<uint8_t> marked(r.nets.size(), 0);
+    for (IdType n = 0; n < r.nets.size(); ++n) {
+        const IdType* first = netEdges.edges.data() + netEdges.start[n];
+        const IdType edges = netEdges.count(n);
+        marked[n] = edges >= longRoute && 4 * assigner.crowdedEdges(first, first + edges) >= edges;
+    }
+    return marked;
+}
+
+// The order nets take their layers in: crowded long nets first
+// (crowdedLongNets), in net order, then the rest with the fewest routing
+// edges per point first. A net pushed off its best layers pays vias at its
+// points and bends whatever its length, while it holds a track on every edge
+// of its route: nets that give many points a good layer for few tracks go
+// early. A crowded long net taken last, though, finds the lower layers full
+// again and again along its route and climbs over each such place; greedy
+// improvement then spends long searches on it. Taken first, and priced
+// toward the upper layers where they are crowded (TreeLayerAssigner::
+// assignNet), it keeps unbroken tracks there, a few vias at its ends, and
+// leaves the lower layers to the short nets.
+std::vector<IdType> treeOrder(const Tarvo& r, const NetEdges& netEdges,
+                              const std::vector<uint8_t>& first) {
+    std::vector<std::pair<std::pair<bool, uint64_t>, IdType>> keyed;
+    for (IdType n = 0; n < r.nets.size(); ++n) {
+        if (r.nets[n].subnets.empty()) continue;
+        const uint64_t perPoint = uint64_t(netEdges.count(n)) * 1024 / r.nets[n].points.size();
+        keyed.emplace_back(first[n] ? std::make_pair(false, uint64_t(0)) : std::make_pair(true, perPoint), n);
+    }
     std::sort(keyed.begin(), keyed.end());
     std::vector<IdType> order;
     order.reserve(keyed.size());
@@ -458,12 +486,16 @@ std::vector<IdType> treeOrder(const Tarvo& r, const NetEdges& netEdges) {
 std::vector<CapType> assignNetTrees(Tarvo& r) {
     TreeLayerAssigner assigner(r.routingGrid, r.fullGrid, r.xTiles, r.yTiles);
     const NetEdges netEdges(r.nets);
-    const std::vector<IdType> order = treeOrder(r, netEdges);
+    for (IdType n = 0; n < r.nets.size(); ++n)
+        assigner.addDemand(netEdges.edges.data() + netEdges.start[n],
+                           netEdges.edges.data() + netEdges.start[n + 1]);
+    const std::vector<IdType> order = treeOrder(r, netEdges, crowdedLongNets(r, netEdges, assigner));
     for (size_t i = 0; i < order.size(); ++i) {
         if (i % 10000 == 0) std::cout << i << "\r" << std::flush;
         Net& theNet = r.nets[order[i]];
         const IdType* first = netEdges.edges.data() + netEdges.start[order[i]];
-        assigner.assignNet(first, first + netEdges.count(order[i]), theNet.points);
+        const IdType edges = netEdges.count(order[i]);
+        assigner.assignNet(first, first + edges, theNet.points, edges >= longRoute);
         for (SubNet& snet : theNet.subnets)
             assigner.path(theNet.points[snet.one], theNet.points[snet.two], snet.segments);
     }

@@ -22,7 +22,8 @@ TreeLayerAssigner::TreeLayerAssigner(const GcellGrid& routing, const GcellGrid& 
                                      IdType xTiles, IdType yTiles)
     : routing(routing), layered(layered), xTiles(xTiles), plane(xTiles * yTiles),
       layers(CoordType(layered.tiles.size())), loads(layered.edges.size()),
-      links(size_t(plane) * layers), gcellStamp(plane, 0), gcellNode(plane, 0),
+      links(size_t(plane) * layers), demand(size_t(plane) * 2, 0), gcellStamp(plane, 0),
+      gcellNode(plane, 0),
       span(size_t(layers) * layers), spanArg(size_t(layers) * layers) {
     for (IdType e = 0; e < loads.size(); ++e) loads[e] = {0, layered.edgeCaps[e]};
     for (CoordType z = 0; z < layers; ++z)
@@ -31,6 +32,34 @@ TreeLayerAssigner::TreeLayerAssigner(const GcellGrid& routing, const GcellGrid& 
                 const Tile& t = layered.tiles[z][y][x];
                 links[(size_t(y) * xTiles + x) * layers + z] = {t.incX, t.incY};
             }
+}
+
+// The boundary a planar routing edge crosses: twice its lower gcell, plus
+// one toward +y.
+size_t TreeLayerAssigner::boundaryOf(IdType routingEdge) const {
+    const IdType a = routing.edges[routingEdge].tile1 % plane;
+    const IdType b = routing.edges[routingEdge].tile2 % plane;
+    return size_t(std::min(a, b)) * 2 + (std::max(a, b) - std::min(a, b) == xTiles);
+}
+
+void TreeLayerAssigner::addDemand(const IdType* firstEdge, const IdType* lastEdge) {
+    for (const IdType* e = firstEdge; e != lastEdge; ++e)
+        if (routing.edgeTypes[*e] != VIA) ++demand[boundaryOf(*e)];
+}
+
+IdType TreeLayerAssigner::crowdedEdges(const IdType* firstEdge, const IdType* lastEdge) const {
+    IdType crowded = 0;
+    for (const IdType* e = firstEdge; e != lastEdge; ++e) {
+        if (routing.edgeTypes[*e] == VIA) continue;
+        const size_t boundary = boundaryOf(*e);
+        const PlanarLinks* at = &links[(boundary / 2) * layers];
+        CoordType z = 0;
+        while (z < layers && (boundary % 2 ? at[z].incY : at[z].incX) == noId) ++z;
+        if (z == layers) continue;
+        const IdType lowest = boundary % 2 ? at[z].incY : at[z].incX;
+        crowded += demand[boundary] > loads[lowest].capacity;
+    }
+    return crowded;
 }
 
 IdType TreeLayerAssigner::nodeOf(IdType gcell) const {
@@ -115,28 +144,44 @@ void TreeLayerAssigner::growFrom(IdType root) {
 }
 
 // The layered edges of v's parent edge, one per layer (noId where the layer
-// has no track in its direction), into `candidates`.
+// has no track in its direction), into `candidates`. Their loads, which lie
+// anywhere in a large array, are asked for together.
 void TreeLayerAssigner::findCandidates(IdType v) {
     const IdType a = nodeGcell[v], b = nodeGcell[parent[v]];
     const IdType low = std::min(a, b);
     const bool vertical = std::max(a, b) - low == xTiles;
     const PlanarLinks* at = &links[size_t(low) * layers];
     IdType* out = &candidates[size_t(v) * layers];
-    for (CoordType z = 0; z < layers; ++z) out[z] = vertical ? at[z].incY : at[z].incX;
+    for (CoordType z = 0; z < layers; ++z) {
+        out[z] = vertical ? at[z].incY : at[z].incX;
+        if (out[z] != noId) __builtin_prefetch(&loads[out[z]]);
+    }
+    if (upperPrice == 0.0) return;  // only the upper-layer price reads the crowding
+    uint8_t* full = &crowded[size_t(v) * layers];
+    const uint32_t wanted = demand[size_t(low) * 2 + vertical];
+    uint32_t held = 0;
+    for (CoordType z = 0; z < layers; ++z) {
+        if (out[z] != noId) held += loads[out[z]].capacity;
+        full[z] = wanted > held;
+    }
 }
 
 // No price where the layer has room but a share of its load, too small to
 // outweigh one via over the whole net, so that of two layers needing as
 // many vias the emptier is taken. Where the layer is full, a price per track
 // beyond its capacity that outweighs any via count a layer change can save
-// (a net's vias at the edge's two ends are at most 2 * layers), so that a
-// full layer is taken only when every layer is.
+// (a net's vias at the edge's two ends are at most 2 * layers, and the
+// upper-layer price at most layers / 10), so that a full layer is taken
+// only when every layer is.
 double TreeLayerAssigner::edgeCost(IdType v, CoordType z) const {
     const IdType e = candidates[size_t(v) * layers + z];
     if (e == noId) return unreachable;
     const EdgeLoad load = loads[e];
-    return load.usage < load.capacity ? loadWeight * load.usage / load.capacity
-                                      : (4.0 * layers) * (1.0 + load.usage - load.capacity);
+    const double height =
+        upperPrice != 0.0 && crowded[size_t(v) * layers + z] ? upperPrice * (layers - 1 - z) : 0.0;
+    return height + (load.usage < load.capacity
+                         ? loadWeight * load.usage / load.capacity
+                         : (4.0 * layers) * (1.0 + load.usage - load.capacity));
 }
 
 // A node with at most one kept child (noId: none), the usual case: for each
@@ -253,12 +298,14 @@ void TreeLayerAssigner::chooseLayers() {
 }
 
 void TreeLayerAssigner::assignNet(const IdType* firstEdge, const IdType* lastEdge,
-                                  const std::vector<Point>& points) {
+                                  const std::vector<Point>& points, bool upper) {
     buildTree(firstEdge, lastEdge, points);
     const size_t n = nodeGcell.size();
     loadWeight = 0.5 / double(n);
+    upperPrice = upper ? upperLayerPrice : 0.0;
     cost.assign(n * layers, unreachable);
     candidates.resize(n * layers);
+    crowded.resize(n * layers);
     spanLow.assign(n * layers, 0);
     spanHigh.assign(n * layers, 0);
     for (size_t i = order.size(); i-- > 0;)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "layers/layer_design.h"
+#include "route/tree_layer_assignment.h"
 
 using namespace layer_test;
 using routing_test::addNet;
@@ -150,6 +151,77 @@ TEST(FewestVias, CapacitiesHeldWhereTheyAllowIt) {
         EXPECT_TRUE(netUses(r, 1, layeredEdge(r.tiles, Point(0, 2, 4), Point(1, 2, 4))));
         expectSound(r);
     }
+}
+
+// A straight run along row 1 from x0 to x1, on layer 0 of the routing grid.
+std::vector<Point> rowRun(CoordType x0, CoordType x1) {
+    std::vector<Point> cells;
+    for (CoordType x = x0; x <= x1; ++x) cells.emplace_back(x, 1, 0);
+    return cells;
+}
+
+LayerSetup longRow() {
+    LayerSetup setup;
+    setup.xTiles = 121;
+    setup.yTiles = 3;
+    setup.horizCaps = {0, 0, 1, 0, 1};
+    return setup;
+}
+
+// A net of a hundred routing edges or more is long. Where more nets cross a
+// boundary than the lower layers hold, it climbs: along a row tiled with
+// short nets, layer 2 holding one of the two nets on each edge, the long
+// net takes layer 4 (four vias more at its ends) and leaves layer 2 to the
+// short nets, each of which would otherwise climb too. Where layer 2 holds
+// every net, the long net stays there.
+TEST(FewestVias, LongNetsClimbOverCrowdedLayers) {
+    for (bool crowded : {true, false}) {
+        SCOPED_TRACE(crowded ? "row tiled with short nets" : "the long net alone");
+        auto router = makeRouter(longRow());
+        Tarvo& r = *router;
+        std::vector<IdType> shortNets;
+        for (CoordType x = 0; crowded && x < 120; x += 3) {
+            shortNets.push_back(addNet(r, {Point(x, 1, 0), Point(x + 3, 1, 0)}, {{0, 1}}));
+            layRoute(r, SubNetIdType(shortNets.back(), 0), rowRun(x, x + 3));
+        }
+        const IdType longNet = addNet(r, {Point(0, 1, 0), Point(120, 1, 0)}, {{0, 1}});
+        layRoute(r, SubNetIdType(longNet, 0), rowRun(0, 120));
+        assignFewestVias(r);
+
+        const CoordType longLayer = crowded ? 4 : 2;
+        EXPECT_EQ(r.totalOverflow, 0u);
+        EXPECT_EQ(r.numVias[longNet], 2u * longLayer);
+        for (CoordType x = 0; x < 120; ++x)
+            ASSERT_TRUE(netUses(r, longNet, layeredEdge(r.tiles, Point(x, 1, longLayer), Point(x + 1, 1, longLayer))))
+                << "edge from x " << x;
+        for (IdType n : shortNets) EXPECT_EQ(r.numVias[n], 4u) << "short net " << n;
+        expectSound(r);
+    }
+}
+
+// The routing-grid edges of a run of gcells.
+std::vector<IdType> routingEdges(const Tarvo& r, const std::vector<Point>& cells) {
+    std::vector<IdType> edges;
+    for (size_t i = 1; i < cells.size(); ++i) edges.push_back(routing_test::edgeBetween(r, cells[i - 1], cells[i]));
+    std::sort(edges.begin(), edges.end());
+    return edges;
+}
+
+// A boundary is crowded where more routes cross it than its lowest layer
+// holds: one track on layer 2 along the row, four on layer 1 across it.
+TEST(FewestVias, CrowdedBoundariesCounted) {
+    auto router = makeRouter(longRow());
+    Tarvo& r = *router;
+    const std::vector<IdType> along = routingEdges(r, rowRun(0, 10));
+    const std::vector<IdType> overlap = routingEdges(r, rowRun(5, 8));
+    const std::vector<IdType> across = routingEdges(r, {Point(6, 0, 0), Point(6, 1, 0), Point(6, 2, 0)});
+    TreeLayerAssigner assigner(r.routingGrid, r.fullGrid, r.xTiles, r.yTiles);
+    for (const std::vector<IdType>* route : {&along, &overlap, &across, &across})
+        assigner.addDemand(route->data(), route->data() + route->size());
+
+    EXPECT_EQ(assigner.crowdedEdges(along.data(), along.data() + along.size()), 3u);
+    EXPECT_EQ(assigner.crowdedEdges(overlap.data(), overlap.data() + overlap.size()), 3u);
+    EXPECT_EQ(assigner.crowdedEdges(across.data(), across.data() + across.size()), 0u);
 }
 
 }  // namespace
