@@ -1,5 +1,6 @@
 #include "core/fatal_error.h"
 #include "io/bookshelf_reader.h"
+#include "io/shared_input_checks.h"
 
 #include <algorithm>
 #include <charconv>
@@ -151,15 +152,7 @@ std::string_view BookshelfReader::requireToken(const char* what) {
 
 uint64_t BookshelfReader::parseUnsigned(const char* what, uint64_t maxValue) {
     const std::string_view token = requireToken(what);
-    uint64_t value = 0;
-    const char* last = token.data() + token.size();
-    const auto result = std::from_chars(token.data(), last, value);
-    if (result.ptr != last || (result.ec != std::errc() && result.ec != std::errc::result_out_of_range))
-        fail(std::string("expected ") + what + " (an unsigned integer) but got " + quoted(token));
-    if (result.ec == std::errc::result_out_of_range || value > maxValue)
-        fail(std::string(what) + " " + quoted(token) + " is out of range (at most " +
-             std::to_string(maxValue) + ")");
-    return value;
+    return unsignedToken(token, what, maxValue, [&](const std::string& message) { fail(message); });
 }
 
 uint32_t BookshelfReader::readUnsigned(const char* what) {

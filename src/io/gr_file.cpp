@@ -19,6 +19,7 @@
 #include "grid/grid_memory.h"
 #include "io/gr_reader.h"
 #include "io/sorted_name_map.h"
+#include "io/shared_input_checks.h"
 
 namespace {
 
@@ -75,18 +76,8 @@ void GrReader::readPerLayer(const char* first, const char* second, std::vector<C
 
 // Tracks summed over the layers of one direction must fit a 16-bit capacity.
 void GrReader::checkTrackSum(const std::vector<CapType>& caps, const char* direction) const {
-    uint64_t tracks = 0;
-    for (IdType z = 0; z < r.numLayers; ++z) {
-        if (caps[z] == 0) continue;
-        const uint32_t pitch = uint32_t(r.minWidths[z]) + r.minSpacings[z];
-        if (pitch == 0)
-            lines.fail("layer " + std::to_string(z + 1) + " has " + direction +
-                       " capacity but its minimum width plus spacing is 0");
-        tracks += caps[z] / pitch;
-    }
-    if (tracks > grMaxTracks)
-        lines.fail(std::string("the ") + direction + " capacities add up to " + std::to_string(tracks) +
-                   " tracks, more than " + std::to_string(grMaxTracks));
+    ::checkTrackSum(caps, r.minWidths, r.minSpacings, direction, grMaxTracks,
+                    [&](const std::string& message) { lines.fail(message); });
 }
 
 void GrReader::readGeometry() {

@@ -2,6 +2,7 @@
 // split at blanks, numbers checked with the field they came from.
 
 #include "io/gr_lines.h"
+#include "io/shared_input_checks.h"
 
 #include <charconv>
 
@@ -34,16 +35,7 @@ void GrLines::require(const char* what) {
 }
 
 uint64_t GrLines::number(size_t k, const char* what, uint64_t most) const {
-    const std::string_view token = fields[k];
-    uint64_t value = 0;
-    const char* last = token.data() + token.size();
-    const auto result = std::from_chars(token.data(), last, value);
-    if (result.ptr != last || (result.ec != std::errc() && result.ec != std::errc::result_out_of_range))
-        fail(std::string("expected ") + what + " (an unsigned integer) but got " + quoted(token));
-    if (result.ec == std::errc::result_out_of_range || value > most)
-        fail(std::string(what) + " " + quoted(token) + " is out of range (at most " +
-             std::to_string(most) + ")");
-    return value;
+    return unsignedToken(fields[k], what, most, [&](const std::string& message) { fail(message); });
 }
 
 void GrLines::requireFields(size_t count, const char* what, size_t other) const {

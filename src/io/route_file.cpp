@@ -6,6 +6,7 @@
 
 #include "Tarvo.h"
 #include "io/bookshelf_reader.h"
+#include "io/shared_input_checks.h"
 
 namespace {
 
@@ -36,23 +37,6 @@ IdType requireNode(const Tarvo& router, BookshelfReader& in, std::string_view na
     return id;
 }
 
-// Tracks summed over the layers of one direction must fit a 16-bit capacity.
-void checkTrackSum(BookshelfReader& in, const std::vector<CapType>& caps,
-                   const std::vector<CapType>& widths, const std::vector<CapType>& spacings,
-                   const char* direction) {
-    uint64_t tracks = 0;
-    for (size_t z = 0; z < caps.size(); ++z) {
-        if (caps[z] == 0) continue;
-        const uint32_t pitch = uint32_t(widths[z]) + spacings[z];
-        if (pitch == 0)
-            in.fail("layer " + std::to_string(z + 1) + " has " + direction +
-                    " capacity but its minimum wire width plus spacing is 0");
-        tracks += caps[z] / pitch;
-    }
-    if (tracks > maxTracks)
-        in.fail(std::string("the ") + direction + " capacities add up to " + std::to_string(tracks) +
-                " tracks, more than " + std::to_string(maxTracks));
-}
 
 }  // namespace
 
@@ -80,8 +64,10 @@ void Tarvo::parseInputRoute(const std::string& filename) {
         readPerLayer(in, "HorizontalCapacity", numLayers, horizCaps, "a horizontal capacity");
         readPerLayer(in, "MinWireWidth", numLayers, minWidths, "a minimum wire width");
         readPerLayer(in, "MinWireSpacing", numLayers, minSpacings, "a minimum wire spacing");
-        checkTrackSum(in, vertCaps, minWidths, minSpacings, "vertical");
-        checkTrackSum(in, horizCaps, minWidths, minSpacings, "horizontal");
+        // Tracks summed over the layers of one direction must fit a 16-bit capacity.
+        const auto fail = [&](const std::string& message) { in.fail(message); };
+        checkTrackSum(vertCaps, minWidths, minSpacings, "vertical", maxTracks, fail);
+        checkTrackSum(horizCaps, minWidths, minSpacings, "horizontal", maxTracks, fail);
         readPerLayer(in, "ViaSpacing", numLayers, viaSpacings, "a via spacing");
 
         in.keyword("GridOrigin");

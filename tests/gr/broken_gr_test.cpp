@@ -38,7 +38,7 @@ const BrokenGr brokenGrs[] = {
     {"CapacityBeyond16Bits", {in("vertical capacity 0 40 0", "vertical capacity 0 70000 0")},
      ", line 2: a vertical capacity `70000' is out of range (at most 65535)"},
     {"CapacityWithoutPitch", {in("minimum width 1 1 1\nminimum spacing 1 1 1", "minimum width 1 0 1\nminimum spacing 1 0 1")},
-     ", line 5: layer 2 has vertical capacity but its minimum width plus spacing is 0"},
+     ", line 5: layer 2 has vertical capacity but its minimum wire width plus spacing is 0"},
     {"TileSizeZero", {in("0 0 10 10", "0 0 0 10")}, ", line 7: the tile size must be at least 1 die unit"},
     {"NetCountMissing", {in("num net 5", "num nets 5")}, ", line 8: expected the net count `num net N'"},
 
