@@ -67,6 +67,12 @@ struct Tarvo::MazeSetup {
     bool allowOverflow;
     CostType maxCost;
     const BitBoard* corridor;  // the planar gcells moves may enter; null: all
+    // Where the net's own edges cost epsilon and the target lies off the
+    // net's routing, the last offRouting planar steps of any route are new
+    // edges: the bound may add newStepExtra for each of those still ahead
+    // (0: not used).
+    CoordType offRouting;
+    CostType newStepExtra;
 };
 
 namespace {
@@ -74,14 +80,16 @@ namespace {
 // The search's lower bound from tile p: the weighted distance to the target,
 // with the layer changes counted as the route still needs them.
 inline CostType mazeBound(const Tarvo::MazeSetup& s, const Point& p) {
-    if (!s.layerSteps)
-        return Tarvo::manhattanBound(s.target, p.x, p.y, p.z, s.minEdgeCostX, s.minEdgeCostY,
-                                     s.minEdgeCostZ);
     const Point& a = s.target;
     const CoordType dxi = a.x < p.x ? p.x - a.x : a.x - p.x;
     const CoordType dyi = a.y < p.y ? p.y - a.y : a.y - p.y;
-    const double dz = s.layerSteps[p.z * 4 + (dxi != 0) * 2 + (dyi != 0)];
-    return (double(dxi) * s.minEdgeCostX + double(dyi) * s.minEdgeCostY) + dz * s.minEdgeCostZ;
+    const double dz = s.layerSteps ? s.layerSteps[p.z * 4 + (dxi != 0) * 2 + (dyi != 0)]
+                                   : double(a.z < p.z ? p.z - a.z : a.z - p.z);
+    CostType bound =
+        (double(dxi) * s.minEdgeCostX + double(dyi) * s.minEdgeCostY) + dz * s.minEdgeCostZ;
+    if (s.newStepExtra != 0.0)
+        bound += s.newStepExtra * double(std::min<CoordType>(dxi + dyi, s.offRouting));
+    return bound;
 }
 
 }  // namespace
@@ -255,6 +263,30 @@ void Tarvo::expandMaze(const Cost& f, const MazeSetup& s) {
     }
 }
 
+// An overestimating bound: A* then heads for the target and settles for a
+// route at most the weight times the cheapest. Where the net's own edges cost
+// epsilon, a route to a target away from the net's routing still pays a new
+// edge's price for each step between the target and that routing, which the
+// bound counts before weighing it: otherwise it prices nearly every step at
+// epsilon and the weight buys little.
+void Tarvo::weighBound(const Net& theNet, CostType newStepPrice, MazeSetup& s) const {
+    const double w = params.searchWeight;
+    if (s.useEpsilonLB && newStepPrice > params.epsilon) {
+        CoordType nearest = std::numeric_limits<CoordType>::max();
+        for (const auto& cell : theNet.gCells) {
+            const Point& p = mazeTiles[cell.first].p;
+            const CoordType d = CoordType((s.target.x < p.x ? p.x - s.target.x : s.target.x - p.x) +
+                                          (s.target.y < p.y ? p.y - s.target.y : s.target.y - p.y));
+            nearest = std::min(nearest, d);
+        }
+        s.offRouting = nearest;
+        s.newStepExtra = w * (newStepPrice - params.epsilon);
+    }
+    s.minEdgeCostX *= w;
+    s.minEdgeCostY *= w;
+    s.minEdgeCostZ *= w;
+}
+
 void Tarvo::unsafeLBWeights(const CostFunction& f, const std::vector<IdType>& prevPath,
                             MazeSetup& s) const {
     CostType* weight[3] = {&s.minEdgeCostX, &s.minEdgeCostY, &s.minEdgeCostZ};
@@ -290,6 +322,8 @@ CostType Tarvo::routeMazeConstrain(SubNetIdType SubNetId, Point one, Point two,
     s.maxCost = request.maxCost;
     s.layerSteps = nullptr;
     s.corridor = request.corridor;
+    s.offRouting = 0;
+    s.newStepExtra = 0.0;
 
     // Either the net's own edges cost epsilon from a single source, or the
     // search starts from the whole of the net's routing around the start.
@@ -310,13 +344,7 @@ CostType Tarvo::routeMazeConstrain(SubNetIdType SubNetId, Point one, Point two,
     s.minEdgeCostZ = s.useEpsilonLB ? params.epsilon : 2 * params.viaFactor;
     if (request.useUnsafeLB && request.prevPath) unsafeLBWeights(f, *request.prevPath, s);
     const DLMCost* const dlm = dynamic_cast<const DLMCost*>(&f);
-    if (dlm && !s.useEpsilonLB && params.searchWeight != 1.0) {
-        // An overestimating bound: A* then heads for the target and settles
-        // for a route at most the weight times the cheapest.
-        s.minEdgeCostX *= params.searchWeight;
-        s.minEdgeCostY *= params.searchWeight;
-        s.minEdgeCostZ *= params.searchWeight;
-    }
+    if (dlm && params.searchWeight != 1.0) weighBound(theNet, edgeBase, s);
     if (!mazeLayerSteps.empty())
         s.layerSteps = &mazeLayerSteps[size_t(s.target.z) * tiles.size() * 4];
 

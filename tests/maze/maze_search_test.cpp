@@ -323,4 +323,44 @@ TEST(MazeSearch, WeightedBoundStaysWithinItsFactor) {
     }
 }
 
+// Where the net's own edges cost epsilon, the weighted bound also counts the
+// new edges still needed between a target off the net's routing and that
+// routing: the search from the routing's end to a far corner stays within
+// the weight of the cheapest and pops far fewer tiles than an unweighted one.
+TEST(MazeSearch, WeightedBoundCountsNewEdgesOffTheNetsRouting) {
+    const double weights[] = {1.0, 1.25, 3.0};
+    CostType cheapest = 0.0;
+    uint64_t popsUnweighted = 0;
+    for (double w : weights) {
+        SCOPED_TRACE("weight " + std::to_string(w));
+        Grid g(30, 12, false, 10);
+        Tarvo& r = g.r();
+        r.params.searchWeight = w;
+        const IdType n = g.addNet({Point(0, 0, 0), Point(10, 0, 0), Point(29, 11, 0)},
+                                  {{0, 1}, {1, 2}});
+        std::vector<Point> row;
+        for (CoordType x = 0; x <= 10; ++x) row.push_back(Point(x, 0, 0));
+        g.lay(SubNetIdType(n, 0), row);
+        const Net& net = r.nets[n];
+        SearchRequest request;
+        request.topright = Point(29, 11, 0);
+        std::vector<IdType> path;
+        RouteShape shape;
+        const uint64_t popsBefore = r.mazePops;
+        const CostType cost = r.routeMazeConstrain(SubNetIdType(n, 1), net.points[1],
+                                                   net.points[2], request, DLMCost(r), path, shape);
+        const uint64_t pops = r.mazePops - popsBefore;
+        ASSERT_NE(cost, noPath);
+        EXPECT_GE(path.size(), 19u + 11u);
+        if (w == 1.0) {
+            cheapest = cost;
+            popsUnweighted = pops;
+        } else {
+            EXPECT_GE(cost, cheapest);
+            EXPECT_LE(cost, w * cheapest);
+            EXPECT_LT(2 * pops, popsUnweighted);
+        }
+    }
+}
+
 }  // namespace
