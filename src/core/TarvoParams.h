@@ -58,6 +58,8 @@ public:
     std::string readHistoryCostsChangeFile, writeHistoryCostsChangeFile;
     std::string readNewPLFile, writeNewPLFile;
     std::string summaryFile, hotNetsFile;  // empty: not written
+    // The run-state file of a placer's loop (io/run_state_file.h); empty: none.
+    std::string readRunStateFile, writeRunStateFile;
     uint32_t stuckIter;
     uint32_t BFSCostIter, BFSCostThres;
     int64_t seed;
@@ -84,6 +86,7 @@ public:
 private:
     void parseCommandLine(int argc, char** argv);
     void checkCombination(const char* exename) const;
+    void checkRunStateCombination(const char* exename) const;
     void reconcile();
     void readVemoParams(const char* exename);
     void seedGenerator() const;
