@@ -15,8 +15,8 @@ namespace {
 
 // Rip-up iterations of the changed subnets at most, and without a better
 // routing at most.
-const uint32_t maxIterations = 10;
-const uint32_t maxIterationsWithoutGain = 3;
+const uint32_t maxIterations = 30;
+const uint32_t maxIterationsWithoutGain = 5;
 
 size_t movableNodes(const Tarvo& r) {
     return size_t(std::count_if(r.nodes.begin(), r.nodes.end(),
@@ -165,7 +165,7 @@ void IncrementalRoute::installRoutes() {
     r.fullorder.clear();
     r.fullnetorder.clear();
     r.buildWorkingOrders();
-    std::cout << "incremental call: " << changed.size() << " subnets to route again" << std::endl;
+    std::cout << "subnets to route again: " << changed.size() << std::endl;
 }
 
 void IncrementalRoute::repairMovedNet(MovedNet& moved) {
@@ -315,7 +315,67 @@ bool IncrementalRoute::rerouteOverfull(uint32_t& rerouted) {
     return rerouted > 0;
 }
 
+// The planar usage of a net not kept on the planar grid taken off, as its
+// own bookkeeping is about to add it again.
+void IncrementalRoute::lowerUsage(IdType e) {
+    CapType& usage = r.edgeUsages[e];
+    const CapType capacity = r.edgeCaps[e];
+    const CapType before = usage > capacity ? CapType(usage - capacity) : CapType(0);
+    --usage;
+    const CapType after = usage > capacity ? CapType(usage - capacity) : CapType(0);
+    r.totalOverflow = r.totalOverflow - before + after;
+    if (after == 0 && before != 0) --r.overfullEdges;
+}
+
+// Takes a net the moves did not reach onto the planar grid in full, so that
+// its subnets can make way.
+void IncrementalRoute::adoptNet(IdType n, std::vector<IdType>& edges) {
+    Net& net = r.nets[n];
+    edges.clear();
+    for (const SubNet& snet : net.subnets) appendProjection(r, snet.segments, edges);
+    sortDistinct(edges);
+    for (IdType e : edges) lowerUsage(e);
+    MovedNet adopted{n, std::vector<std::vector<IdType>>(net.subnets.size())};
+    for (IdType k = 0; k < net.subnets.size(); ++k) {
+        adopted.layered[k].swap(net.subnets[k].segments);
+        edges.clear();
+        appendProjection(r, adopted.layered[k], edges);
+        sortDistinct(edges);
+        for (IdType e : edges) r.addSegment(SubNetIdType(n, k), e);
+    }
+    netMoved[n] = 1;
+    movedNets.push_back(std::move(adopted));
+}
+
+// The nets whose routes cross an edge the changes made overfull join the
+// negotiation: without them, only the changed subnets could make way.
+void IncrementalRoute::adoptNetsOnOverflow() {
+    std::vector<uint8_t> overfull(r.edges.size(), 0);
+    for (IdType e = 0; e < r.edges.size(); ++e) overfull[e] = r.edgeUsages[e] > r.edgeCaps[e];
+    std::vector<IdType> adopt;
+    for (IdType n = 0; n < r.nets.size(); ++n) {
+        if (netMoved[n]) continue;
+        bool crosses = false;
+        for (const SubNet& snet : r.nets[n].subnets) {
+            for (IdType e : snet.segments) {
+                const IdType planar = planarEdgeOf(r, e);
+                if (planar != noId && overfull[planar]) crosses = true;
+                if (crosses) break;
+            }
+            if (crosses) break;
+        }
+        if (crosses) adopt.push_back(n);
+    }
+    std::vector<IdType> edges;
+    for (IdType n : adopt) adoptNet(n, edges);
+    std::sort(movedNets.begin(), movedNets.end(),
+              [](const MovedNet& a, const MovedNet& b) { return a.net < b.net; });
+    std::cout << "incremental call: " << adopt.size() << " more nets cross the added overflow"
+              << std::endl;
+}
+
 void IncrementalRoute::negotiate() {
+    if (r.overfullEdges > 0) adoptNetsOnOverflow();
     saveMovedRoutes();
     uint32_t bestOverflow = r.totalOverflow;
     double bestWire = r.wireCost();
@@ -347,14 +407,17 @@ void IncrementalRoute::negotiate() {
     r.ripUpEnd.iterations += negotiationIterations;
 }
 
+// The nets the moves did not reach are never ripped up again, so their
+// edges need no user lists, unless the hot-nets report reads them.
 void IncrementalRoute::commitKeptRoutes(std::vector<CapType>& usage) {
     for (const MovedNet& moved : movedNets)
         for (IdType k = 0; k < moved.layered.size(); ++k) {
             const SubNetIdType id(moved.net, k);
             if (!contains(changed, id)) r.nets[id.netId].subnets[k].segments = moved.layered[k];
         }
+    const bool listAll = !r.params.hotNetsFile.empty();
     for (const SubNetIdType& id : r.fullorder)
-        if (!contains(changed, id)) commitLayeredRoute(r, id, usage);
+        if (!contains(changed, id)) commitLayeredRoute(r, id, usage, listAll || netMoved[id.netId]);
 }
 
 void IncrementalRoute::assignLayers() {

@@ -55,6 +55,9 @@ private:
     void releaseLoads();
     void saveMovedRoutes();
     void restoreMovedRoutes();
+    void lowerUsage(IdType e);
+    void adoptNet(IdType n, std::vector<IdType>& edges);
+    void adoptNetsOnOverflow();
     bool rerouteOverfull(uint32_t& rerouted);
     void markChanged(SubNetIdType id);
     void commitKeptRoutes(std::vector<CapType>& usage);

@@ -73,7 +73,7 @@ struct EdgeLoad {
 // to the net, and without the overflow totals, which are counted once all
 // subnets are in.
 template <typename CountNet>
-void commitSubnet(Tarvo& r, SubNetIdType id, CountNet countNet) {
+void commitSubnet(Tarvo& r, SubNetIdType id, CountNet countNet, bool listUsers = true) {
     Net& theNet = r.nets[id.netId];
     const std::vector<IdType>& segments = theNet.subnets[id.subId].segments;
     // The edge records lie anywhere in a large array, their user lists
@@ -95,10 +95,12 @@ void commitSubnet(Tarvo& r, SubNetIdType id, CountNet countNet) {
             }
         }
         theNet.hashedSegments.insert(e);
-        std::vector<SubNetIdType>& users = r.fulledges[e].subnets;
-        const auto pos = std::lower_bound(users.begin(), users.end(), id);
-        TARVO_ASSERT(pos == users.end() || *pos != id);
-        users.insert(pos, id);
+        if (listUsers) {
+            std::vector<SubNetIdType>& users = r.fulledges[e].subnets;
+            const auto pos = std::lower_bound(users.begin(), users.end(), id);
+            TARVO_ASSERT(pos == users.end() || *pos != id);
+            users.insert(pos, id);
+        }
         theNet.gCells.insert(r.fulledges[e].tile1);
         theNet.gCells.insert(r.fulledges[e].tile2);
     }
@@ -480,8 +482,8 @@ std::vector<CapType> assignNetTrees(Tarvo& r) {
 
 }  // namespace
 
-void commitLayeredRoute(Tarvo& r, SubNetIdType id, std::vector<CapType>& usage) {
-    commitSubnet(r, id, [&usage](IdType e) { ++usage[e]; });
+void commitLayeredRoute(Tarvo& r, SubNetIdType id, std::vector<CapType>& usage, bool listUsers) {
+    commitSubnet(r, id, [&usage](IdType e) { ++usage[e]; }, listUsers);
 }
 
 uint64_t assignLayersOf(Tarvo& r, const std::vector<SubNetIdType>& ids,

@@ -10,9 +10,10 @@
 #include "Tarvo.h"
 
 // The bookkeeping of a subnet whose segments are layered edges already: its
-// net's edges, gcells and counts, and the edges' user lists; `usage` (one
-// entry per layered edge) rises on every edge new to the net.
-void commitLayeredRoute(Tarvo& r, SubNetIdType id, std::vector<CapType>& usage);
+// net's edges, gcells and counts, and (with `listUsers`) the edges' user
+// lists; `usage` (one entry per layered edge) rises on every edge new to the
+// net. A subnet that is never ripped up again needs no user lists.
+void commitLayeredRoute(Tarvo& r, SubNetIdType id, std::vector<CapType>& usage, bool listUsers);
 
 // Puts the planar routes of `ids`, in that order, on the layers against the
 // layered `usage`, committing each as the whole assignment does; returns the
