@@ -213,12 +213,18 @@ TEST_F(RunState, MovedCellOnALargeNetReroutesOnlyTheSubnetsWhoseEndsMoved) {
     // more than 50.
     EXPECT_LE(rerouted, long(4 * netsOfCell)) << run.out;
 
+    // Besides the cell's nets, only nets crossing overflow the move added may change.
+    long crossing = 0;
+    for (const std::string& line : run.lines())
+        if (line.find(" more nets cross the added overflow") != std::string::npos)
+            crossing = std::stol(line.substr(std::string("incremental call: ").size()));
     const std::map<std::string, std::string> before = routeBlocks(d.dir + "/first.route"),
                                              after = routeBlocks(routes);
     ASSERT_EQ(before.size(), after.size());
     size_t changed = 0;
     for (const auto& block : before) changed += after.at(block.first) != block.second;
-    EXPECT_LE(changed, netsOfCell);
+    EXPECT_LE(changed, netsOfCell + size_t(crossing));
+    EXPECT_LT(changed, before.size() / 10);
 
     const TarvoRun check = runTarvoCheck({d.aux, "-plSol", moved, routes});
     EXPECT_EQ(check.status, 0) << check.out;
