@@ -5,6 +5,7 @@
 #include "route/incremental_route.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 
 #include "route/layer_assignment.h"
@@ -17,6 +18,10 @@ namespace {
 // routing at most.
 const uint32_t maxIterations = 30;
 const uint32_t maxIterationsWithoutGain = 5;
+// The longest subnet of a net the moves did not reach that makes way for
+// the changes: its box's half perimeter at most this part of the grid's.
+// Longer ones search most of the grid for every re-route, for little gain.
+const double maxKeptSpan = 0.3;
 
 size_t movableNodes(const Tarvo& r) {
     return size_t(std::count_if(r.nodes.begin(), r.nodes.end(),
@@ -78,6 +83,15 @@ void sortDistinct(std::vector<IdType>& ids) {
 
 bool contains(const std::vector<SubNetIdType>& sorted, const SubNetIdType& id) {
     return std::binary_search(sorted.begin(), sorted.end(), id);
+}
+
+// Half the perimeter of a subnet's box, in gcells.
+uint32_t subnetSpan(const Tarvo& r, const SubNetIdType& id) {
+    const Net& net = r.nets[id.netId];
+    const SubNet& snet = net.subnets[id.subId];
+    const Point& a = net.points[snet.one];
+    const Point& b = net.points[snet.two];
+    return uint32_t(std::abs(int(a.x) - int(b.x)) + std::abs(int(a.y) - int(b.y)));
 }
 
 }  // namespace
@@ -292,6 +306,20 @@ bool IncrementalRoute::rerouteOverfull(uint32_t& rerouted) {
     for (IdType e : s.illegalEdges) due.insert(due.end(), r.edges[e].subnets.begin(), r.edges[e].subnets.end());
     std::sort(due.begin(), due.end());
     due.erase(std::unique(due.begin(), due.end()), due.end());
+    // Short subnets first: a long one is routed again only when the short
+    // ones left its edges overfull, and only when it is one of the changed
+    // subnets or short enough (its search spans its whole box).
+    const uint32_t maxSpan = uint32_t(maxKeptSpan * double(r.xTiles + r.yTiles));
+    std::vector<std::pair<uint32_t, SubNetIdType>> bySpan;
+    for (const SubNetIdType& id : due) {
+        const uint32_t span = subnetSpan(r, id);
+        if (span <= maxSpan || contains(changed, id)) bySpan.emplace_back(span, id);
+    }
+    std::sort(bySpan.begin(), bySpan.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second < b.second;
+    });
+    due.clear();
+    for (const auto& s : bySpan) due.push_back(s.second);
     const DLMCost dlm(r);
     rerouted = 0;
     for (const SubNetIdType& id : due) {
