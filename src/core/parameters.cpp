@@ -320,13 +320,17 @@ void TarvoParams::checkRunStateCombination(const char* exename) const {
         fail("-ReadRunState carries the routes and history costs itself: it cannot be combined "
              "with -ReadSubNetState or -ReadHistoryCostsChange",
              exename);
-    const char* other = !twoD                ? "-twoPointFiveD or -threeD"
-                        : !layerAssign       ? "-noLayerAssign"
-                        : minVias            ? "-minVias"
-                        : initialSteiner     ? "-initialSteiner"
-                        : inevitable         ? "-inevitable"
-                        : initialRouteOnly   ? "-initialRouteOnly"
-                                             : nullptr;
+    // Capacities that follow the pins (-PinBlockageFactor) would change with every move.
+    const struct {
+        bool set;
+        const char* option;
+    } others[] = {{!twoD, "-twoPointFiveD or -threeD"}, {!layerAssign, "-noLayerAssign"},
+                  {minVias, "-minVias"},                {initialSteiner, "-initialSteiner"},
+                  {inevitable, "-inevitable"},          {initialRouteOnly, "-initialRouteOnly"},
+                  {pinBlockageFactor > 0, "-PinBlockageFactor"}};
+    const char* other = nullptr;
+    for (const auto& o : others)
+        if (o.set && !other) other = o.option;
     if (other)
         fail(std::string(option) + " needs the default flow (two-dimensional routing, then layer "
              "assignment): it cannot be combined with " + other,

@@ -328,6 +328,7 @@ TEST_F(RunState, OtherFlowsAndStateFilesAreRefusedAtTheCommandLine) {
         {"-WriteRunState", d.dir + "/x.rs", "-threeD"},
         {"-WriteRunState", d.dir + "/x.rs", "-noLayerAssign"},
         {"-ReadRunState", first, "-minVias"},
+        {"-WriteRunState", d.dir + "/x.rs", "-PinBlockageFactor", "0.5"},
         {"-WriteRunState", d.pl},
     };
     for (const auto& options : refused) {
