@@ -225,6 +225,35 @@ void IncrementalRoute::routeChanges() {
               << r.totalOverflow << std::endl;
 }
 
+// The bookkeeping of a net the moves did not reach, built whole: its edges
+// and gcells counted once per subnet that uses them, as commitLayeredRoute
+// would count them, without user lists (it is never ripped up again).
+void IncrementalRoute::commitKeptNet(IdType n, std::vector<CapType>& usage) {
+    Net& net = r.nets[n];
+    std::vector<IdType>& ids = scratchIds;
+    ids.clear();
+    for (const SubNet& snet : net.subnets) ids.insert(ids.end(), snet.segments.begin(), snet.segments.end());
+    if (ids.empty()) return;
+    countedSet(ids, scratchEntries);
+    for (const auto& entry : scratchEntries) {
+        const IdType e = entry.first;
+        ++usage[e];
+        if (r.fulledgeTypes[e] == VIA) {
+            ++r.numVias[n];
+            ++r.totalVias;
+        } else {
+            ++r.numSegments[n];
+            ++r.totalSegments;
+        }
+    }
+    net.hashedSegments.assignSorted(scratchEntries);
+    const size_t edgeCount = ids.size();
+    for (size_t k = 0; k < edgeCount; ++k) ids.push_back(r.fulledges[ids[k]].tile2);
+    for (size_t k = 0; k < edgeCount; ++k) ids[k] = r.fulledges[ids[k]].tile1;
+    countedSet(ids, scratchEntries);
+    net.gCells.assignSorted(scratchEntries);
+}
+
 // The nets the moves did not reach are never ripped up again, so their
 // edges need no user lists, unless the hot-nets report reads them.
 void IncrementalRoute::commitKeptRoutes(std::vector<CapType>& usage) {
@@ -234,8 +263,15 @@ void IncrementalRoute::commitKeptRoutes(std::vector<CapType>& usage) {
             if (!contains(changed, id)) r.nets[id.netId].subnets[k].segments = moved.layered[k];
         }
     const bool listAll = !r.params.hotNetsFile.empty();
-    for (const SubNetIdType& id : r.fullorder)
-        if (!contains(changed, id)) commitLayeredRoute(r, id, usage, listAll || netMoved[id.netId]);
+    for (IdType n = 0; n < r.nets.size(); ++n) {
+        if (!listAll && !netMoved[n]) {
+            commitKeptNet(n, usage);
+            continue;
+        }
+        for (IdType k = 0; k < r.nets[n].subnets.size(); ++k)
+            if (!contains(changed, SubNetIdType(n, k)))
+                commitLayeredRoute(r, SubNetIdType(n, k), usage, true);
+    }
 }
 
 void IncrementalRoute::assignLayers() {

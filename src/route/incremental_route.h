@@ -61,6 +61,7 @@ private:
     bool rerouteOverfull(uint32_t& rerouted);
     void markChanged(SubNetIdType id);
     void commitKeptRoutes(std::vector<CapType>& usage);
+    void commitKeptNet(IdType n, std::vector<CapType>& usage);
 
     Tarvo& r;
     RunState state;
@@ -72,4 +73,7 @@ private:
     std::vector<std::pair<IdType, CapType>> heldCaps;
     std::vector<std::vector<IdType>> bestRoutes;  // the moved nets' subnets, net by net
     uint32_t negotiationIterations = 0;
+    // Scratch of commitKeptNet.
+    std::vector<IdType> scratchIds;
+    std::vector<std::pair<IdType, uint32_t>> scratchEntries;
 };

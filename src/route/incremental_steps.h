@@ -46,4 +46,17 @@ inline uint32_t subnetSpan(const Tarvo& r, const SubNetIdType& id) {
     return uint32_t(std::abs(int(a.x) - int(b.x)) + std::abs(int(a.y) - int(b.y)));
 }
 
+// The values of `ids` (sorted on return) with the number of times each
+// occurs, ascending.
+inline void countedSet(std::vector<IdType>& ids, std::vector<std::pair<IdType, uint32_t>>& out) {
+    std::sort(ids.begin(), ids.end());
+    out.clear();
+    for (IdType id : ids) {
+        if (!out.empty() && out.back().first == id)
+            ++out.back().second;
+        else
+            out.emplace_back(id, 1);
+    }
+}
+
 }  // namespace incremental
