@@ -46,12 +46,6 @@ void IncrementalRoute::markChanged(SubNetIdType id) {
     const auto at = std::lower_bound(changed.begin(), changed.end(), id);
     if (at != changed.end() && *at == id) return;
     changed.insert(at, id);
-    // Its old layers no longer fit its planar route.
-    const auto moved = std::lower_bound(
-        movedNets.begin(), movedNets.end(), IdType(id.netId),
-        [](const MovedNet& m, IdType net) { return m.net < net; });
-    TARVO_ASSERT(moved != movedNets.end() && moved->net == id.netId);
-    moved->layered[id.subId].clear();
 }
 
 // Re-routes every subnet (of a moved net: no other is kept on the planar
@@ -120,7 +114,8 @@ void IncrementalRoute::adoptNet(IdType n, std::vector<IdType>& edges) {
     for (const SubNet& snet : net.subnets) appendProjection(r, snet.segments, edges);
     sortDistinct(edges);
     for (IdType e : edges) lowerUsage(e);
-    MovedNet adopted{n, std::vector<std::vector<IdType>>(net.subnets.size())};
+    MovedNet adopted{n, std::vector<std::vector<IdType>>(net.subnets.size()),
+                     std::vector<uint8_t>(net.subnets.size(), 1)};
     for (IdType k = 0; k < net.subnets.size(); ++k) {
         adopted.layered[k].swap(net.subnets[k].segments);
         edges.clear();

@@ -104,7 +104,7 @@ void IncrementalRoute::applyMoves(const std::vector<NodeMove>& moves) {
     sortDistinct(nets);
     for (IdType n : nets) {
         netMoved[n] = 1;
-        movedNets.push_back({n, {}});
+        movedNets.push_back({n, {}, {}});
     }
     std::cout << "incremental call: " << distinctNodes(moves) << " cells moved, " << nets.size()
               << " nets touched" << std::endl;
@@ -154,6 +154,7 @@ void IncrementalRoute::repairMovedNet(MovedNet& moved) {
     const NetRepair repair = repairNet(oldPoints, oldEnds, net.points);
     net.subnets.assign(repair.subnets.size(), SubNet());
     moved.layered.assign(repair.subnets.size(), std::vector<IdType>());
+    moved.kept.assign(repair.subnets.size(), 0);
     for (IdType k = 0; k < net.subnets.size(); ++k) {
         const NetRepair::Subnet& s = repair.subnets[k];
         net.subnets[k].one = s.one;
@@ -163,6 +164,7 @@ void IncrementalRoute::repairMovedNet(MovedNet& moved) {
             continue;
         }
         const size_t old = state.netStart[n] + s.kept;
+        moved.kept[k] = 1;
         net.subnets[k].routed = oldRouted[s.kept];
         moved.layered[k].assign(state.segments.begin() + state.segmentStart[old],
                                 state.segments.begin() + state.segmentStart[old + 1]);
@@ -225,6 +227,29 @@ void IncrementalRoute::routeChanges() {
               << r.totalOverflow << std::endl;
 }
 
+// A subnet the negotiation routed again onto the planar route it had keeps
+// its layers: it is no longer among the changed subnets.
+void IncrementalRoute::keepReturnedRoutes() {
+    std::vector<SubNetIdType> still;
+    std::vector<IdType> planar;
+    size_t m = 0;
+    for (const SubNetIdType& id : changed) {
+        while (movedNets[m].net < id.netId) ++m;
+        const MovedNet& moved = movedNets[m];
+        TARVO_ASSERT(moved.net == id.netId);
+        if (moved.kept[id.subId]) {
+            planar.clear();
+            appendProjection(r, moved.layered[id.subId], planar);
+            sortDistinct(planar);
+            if (planar == r.nets[id.netId].subnets[id.subId].segments) continue;
+        }
+        still.push_back(id);
+    }
+    std::cout << "incremental call: " << changed.size() - still.size()
+              << " subnets routed again came back to their routes" << std::endl;
+    changed.swap(still);
+}
+
 // The bookkeeping of a net the moves did not reach, built whole: its edges
 // and gcells counted once per subnet that uses them, as commitLayeredRoute
 // would count them, without user lists (it is never ripped up again).
@@ -276,6 +301,7 @@ void IncrementalRoute::commitKeptRoutes(std::vector<CapType>& usage) {
 
 void IncrementalRoute::assignLayers() {
     r.params.viaFactor = r.params.viaFactor * 2.0 / r.numLayers;
+    keepReturnedRoutes();
     std::cout << std::endl << "assigning layers of " << changed.size() << " subnets" << std::endl;
     r.totalSegments = r.totalVias = 0;
     for (IdType n = 0; n < r.nets.size(); ++n) {

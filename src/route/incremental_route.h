@@ -39,11 +39,13 @@ public:
     const std::vector<SubNetIdType>& changedSubnets() const { return changed; }
 
 private:
-    // A net with a moved pin: its kept subnets' layered routes (empty for a
-    // changed subnet) while its planar routes are worked on.
+    // A net on the planar grid in full (a moved pin's, or one that makes way
+    // for the changes): the layered routes its subnets had, while their
+    // planar routes are worked on; `kept` tells the subnets that had one.
     struct MovedNet {
         IdType net;
         std::vector<std::vector<IdType>> layered;
+        std::vector<uint8_t> kept;
     };
 
     void importNegotiation();
@@ -60,6 +62,7 @@ private:
     void adoptNetsOnOverflow();
     bool rerouteOverfull(uint32_t& rerouted);
     void markChanged(SubNetIdType id);
+    void keepReturnedRoutes();
     void commitKeptRoutes(std::vector<CapType>& usage);
     void commitKeptNet(IdType n, std::vector<CapType>& usage);
 
