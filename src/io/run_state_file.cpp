@@ -85,7 +85,8 @@ Fingerprint fingerprintOf(const Tarvo& r) {
     Hash points;
     for (const Net& net : r.nets) {
         points.add(net.points.size());
-        for (const Point& p : net.points) points.add(uint64_t(p.x) << 32 | uint64_t(p.y) << 16 | p.z);
+        for (const Point& p : net.points)
+            points.add(uint64_t(p.x) << 32 | uint64_t(p.y) << 16 | p.z);
     }
     f.pinGcells = points.h;
     return f;
@@ -128,7 +129,8 @@ public:
 
 private:
     void need(size_t n) const {
-        if (n > bytes.size() - at) fail("the run state ends inside its routes; the file is damaged");
+        if (n > bytes.size() - at)
+            fail("the run state ends inside its routes; the file is damaged");
     }
     std::string_view bytes;
     const std::string& file;
@@ -185,7 +187,8 @@ void readSubnet(const Tarvo& r, const Net& net, IdType netId, ByteReader& in, Ru
     const IdType limit = IdType(layeredGrid(r).edges.size());
     for (size_t k = first; k < state.segments.size(); ++k)
         if (state.segments[k] >= limit || (k > first && state.segments[k] <= state.segments[k - 1]))
-            in.fail("net " + std::to_string(netId) + " has a route through an edge the grid does not have");
+            in.fail("net " + std::to_string(netId) +
+                    " has a route through an edge the grid does not have");
     state.subnets.push_back(s);
     state.segmentStart.push_back(state.segments.size());
 }
@@ -235,27 +238,27 @@ Header checkHeader(const Tarvo& r, const std::string& filename, std::string_view
                                         "; this router reads version " +
                                         std::to_string(runStateVersion) +
                                         ": route once without -ReadRunState to write a new one");
-    if (bytes.size() < sizeof(Header)) tarvo::inputError(filename, "the run-state file is truncated");
+    if (bytes.size() < sizeof(Header))
+        tarvo::inputError(filename, "the run-state file is truncated");
     std::memcpy(&h, bytes.data(), sizeof(Header));
     const uint64_t payload = bytes.size() - sizeof(Header);
     if (payload != h.payloadBytes)
-        tarvo::inputError(filename, payload < h.payloadBytes
-                                        ? "the run-state file is truncated (" +
-                                              std::to_string(bytes.size()) + " of " +
-                                              std::to_string(sizeof(Header) + h.payloadBytes) +
-                                              " bytes)"
-                                        : "the run-state file has bytes beyond its end");
+        tarvo::inputError(
+            filename, payload < h.payloadBytes
+                          ? "the run-state file is truncated (" + std::to_string(bytes.size()) +
+                                " of " + std::to_string(sizeof(Header) + h.payloadBytes) + " bytes)"
+                          : "the run-state file has bytes beyond its end");
     const Fingerprint here = fingerprintOf(r);
     if (!(h.fingerprint == here)) {
         const bool sameCounts = describe(h.fingerprint) == describe(here) &&
                                 h.fingerprint.capacities == here.capacities &&
                                 h.fingerprint.planarEdges == here.planarEdges;
         tarvo::inputError(
-            filename, sameCounts ? "the run state was written for another placement: pass the "
-                                   "placement that run routed with -plSol and the moves with -UpdatePl"
-                                 : "the run state belongs to another design (" +
-                                       describe(h.fingerprint) + "; this design has " +
-                                       describe(here) + ", or other capacities)");
+            filename, sameCounts
+                          ? "the run state was written for another placement: pass the "
+                            "placement that run routed with -plSol and the moves with -UpdatePl"
+                          : "the run state belongs to another design (" + describe(h.fingerprint) +
+                                "; this design has " + describe(here) + ", or other capacities)");
     }
     if (bytesChecksum(bytes.substr(sizeof(Header))) != h.checksum)
         tarvo::inputError(filename, "the run-state file is damaged (its checksum does not match)");

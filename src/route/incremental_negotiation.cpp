@@ -48,13 +48,15 @@ void IncrementalRoute::markChanged(SubNetIdType id) {
     changed.insert(at, id);
 }
 
-// Re-routes every subnet (of a moved net: no other is kept on the planar
-// grid) that crosses an overfull edge; false when none was due.
+// Raises the history costs, then re-routes every subnet that crosses an
+// overfull edge (only the nets of movedNets are kept on the planar grid in
+// full, so no other is seen); false when none was due.
 bool IncrementalRoute::rerouteOverfull(uint32_t& rerouted) {
     RipUpState s;
     r.updateHistoryCosts(s);
     std::vector<SubNetIdType> due;
-    for (IdType e : s.illegalEdges) due.insert(due.end(), r.edges[e].subnets.begin(), r.edges[e].subnets.end());
+    for (IdType e : s.illegalEdges)
+        due.insert(due.end(), r.edges[e].subnets.begin(), r.edges[e].subnets.end());
     std::sort(due.begin(), due.end());
     due.erase(std::unique(due.begin(), due.end()), due.end());
     // Short subnets first: a long one is routed again only when the short
@@ -169,7 +171,8 @@ void IncrementalRoute::negotiate() {
         std::cout << "incremental rip-up iteration " << negotiationIterations << ": " << rerouted
                   << " subnets routed again, overflow added: " << r.totalOverflow << std::endl;
         const double wire = r.wireCost();
-        if (r.totalOverflow < bestOverflow || (r.totalOverflow == bestOverflow && wire < bestWire)) {
+        if (r.totalOverflow < bestOverflow ||
+            (r.totalOverflow == bestOverflow && wire < bestWire)) {
             bestOverflow = r.totalOverflow;
             bestWire = wire;
             sinceBest = 0;
@@ -178,7 +181,8 @@ void IncrementalRoute::negotiate() {
             break;
         }
     }
-    if (r.totalOverflow > bestOverflow || (r.totalOverflow == bestOverflow && r.wireCost() > bestWire)) {
+    if (r.totalOverflow > bestOverflow ||
+        (r.totalOverflow == bestOverflow && r.wireCost() > bestWire)) {
         std::cout << "Reinstating old solution" << std::endl;
         restoreMovedRoutes();
     }

@@ -97,7 +97,6 @@ void IncrementalRoute::applyMoves(const std::vector<NodeMove>& moves) {
     std::vector<IdType> nets;
     for (const NodeMove& move : moves) {
         moveNode(r, move);
-        movedNodes.push_back(move.node);
         nets.insert(nets.end(), r.nodeIdToNetIdx[move.node].begin(),
                     r.nodeIdToNetIdx[move.node].end());
     }
@@ -223,8 +222,8 @@ void IncrementalRoute::routeChanges() {
     const DLMCost cost(r);
     const SearchRequest request = r.noExtraBox();
     for (const SubNetIdType& id : changed) r.routeSubNet(id, request, cost);
-    std::cout << "incremental call: " << changed.size() << " subnets routed, overflow added: "
-              << r.totalOverflow << std::endl;
+    std::cout << "incremental call: " << changed.size()
+              << " subnets routed, overflow added: " << r.totalOverflow << std::endl;
 }
 
 // A subnet the negotiation routed again onto the planar route it had keeps
@@ -257,7 +256,8 @@ void IncrementalRoute::commitKeptNet(IdType n, std::vector<CapType>& usage) {
     Net& net = r.nets[n];
     std::vector<IdType>& ids = scratchIds;
     ids.clear();
-    for (const SubNet& snet : net.subnets) ids.insert(ids.end(), snet.segments.begin(), snet.segments.end());
+    for (const SubNet& snet : net.subnets)
+        ids.insert(ids.end(), snet.segments.begin(), snet.segments.end());
     if (ids.empty()) return;
     countedSet(ids, scratchEntries);
     for (const auto& entry : scratchEntries) {

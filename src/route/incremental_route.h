@@ -69,10 +69,9 @@ private:
     Tarvo& r;
     RunState state;
     double viaFactor = 0.0;
-    std::vector<IdType> movedNodes;
-    std::vector<MovedNet> movedNets;       // ascending net ids
-    std::vector<uint8_t> netMoved;         // per net
-    std::vector<SubNetIdType> changed;     // sorted
+    std::vector<MovedNet> movedNets;    // ascending net ids
+    std::vector<uint8_t> netMoved;      // per net
+    std::vector<SubNetIdType> changed;  // sorted
     std::vector<std::pair<IdType, CapType>> heldCaps;
     std::vector<std::vector<IdType>> bestRoutes;  // the moved nets' subnets, net by net
     uint32_t negotiationIterations = 0;

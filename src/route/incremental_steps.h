@@ -21,7 +21,8 @@ inline IdType planarEdgeOf(const Tarvo& r, IdType e) {
 }
 
 // Appends the planar edges under a layered route.
-inline void appendProjection(const Tarvo& r, const std::vector<IdType>& layered, std::vector<IdType>& out) {
+inline void appendProjection(const Tarvo& r, const std::vector<IdType>& layered,
+                             std::vector<IdType>& out) {
     for (IdType e : layered) {
         const IdType planar = planarEdgeOf(r, e);
         if (planar != noId) out.push_back(planar);

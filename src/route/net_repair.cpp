@@ -82,7 +82,8 @@ NetRepair repairNet(const std::vector<Point>& oldPoints,
     NetRepair repair;
     const size_t n = points.size();
     // A net build gives no subnet to a net of one gcell.
-    if (n < 2 || (n == 2 && points[0].x == points[1].x && points[0].y == points[1].y)) return repair;
+    if (n < 2 || (n == 2 && points[0].x == points[1].x && points[0].y == points[1].y))
+        return repair;
     std::vector<size_t> parent(n);
     for (size_t i = 0; i < n; ++i) parent[i] = i;
     for (uint32_t k = 0; k < oldEnds.size(); ++k) {

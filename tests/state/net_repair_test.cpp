@@ -40,16 +40,17 @@ void expectTree(const std::vector<Point>& points, const NetRepair& repair) {
 }
 
 size_t keptCount(const NetRepair& repair) {
-    return size_t(std::count_if(repair.subnets.begin(), repair.subnets.end(),
-                                [](const NetRepair::Subnet& s) { return s.kept != NetRepair::noKept; }));
+    return size_t(
+        std::count_if(repair.subnets.begin(), repair.subnets.end(),
+                      [](const NetRepair::Subnet& s) { return s.kept != NetRepair::noKept; }));
 }
 
 }  // namespace
 
 TEST(NetRepair, KeepsTheSubnetsWhoseEndsStayedAndJoinsThePieces) {
     // A star around (5, 5) with four leaves, and a chain off one leaf.
-    const std::vector<Point> star = sorted(
-        {{5, 5, 0}, {1, 5, 0}, {9, 5, 0}, {5, 1, 0}, {5, 9, 0}, {12, 5, 0}});
+    const std::vector<Point> star =
+        sorted({{5, 5, 0}, {1, 5, 0}, {9, 5, 0}, {5, 1, 0}, {5, 9, 0}, {12, 5, 0}});
     auto at = [&star](Point p) {
         return CoordType(std::find(star.begin(), star.end(), p) - star.begin());
     };
@@ -69,10 +70,14 @@ TEST(NetRepair, KeepsTheSubnetsWhoseEndsStayedAndJoinsThePieces) {
         size_t kept;
     } cases[] = {
         {"nothing moved", star, 5},
-        {"a leaf moved", sorted({{5, 5, 0}, {1, 6, 0}, {9, 5, 0}, {5, 1, 0}, {5, 9, 0}, {12, 5, 0}}), 4},
-        {"the hub moved", sorted({{6, 6, 0}, {1, 5, 0}, {9, 5, 0}, {5, 1, 0}, {5, 9, 0}, {12, 5, 0}}), 1},
-        {"a leaf moved onto another point", sorted({{5, 5, 0}, {9, 5, 0}, {5, 1, 0}, {5, 9, 0}, {12, 5, 0}}), 4},
-        {"a leaf moved to another layer", sorted({{5, 5, 0}, {1, 5, 2}, {9, 5, 0}, {5, 1, 0}, {5, 9, 0}, {12, 5, 0}}), 4},
+        {"a leaf moved",
+         sorted({{5, 5, 0}, {1, 6, 0}, {9, 5, 0}, {5, 1, 0}, {5, 9, 0}, {12, 5, 0}}), 4},
+        {"the hub moved",
+         sorted({{6, 6, 0}, {1, 5, 0}, {9, 5, 0}, {5, 1, 0}, {5, 9, 0}, {12, 5, 0}}), 1},
+        {"a leaf moved onto another point",
+         sorted({{5, 5, 0}, {9, 5, 0}, {5, 1, 0}, {5, 9, 0}, {12, 5, 0}}), 4},
+        {"a leaf moved to another layer",
+         sorted({{5, 5, 0}, {1, 5, 2}, {9, 5, 0}, {5, 1, 0}, {5, 9, 0}, {12, 5, 0}}), 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

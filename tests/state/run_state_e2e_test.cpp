@@ -83,7 +83,8 @@ std::string movedPlacement(const Design& d, const std::set<std::string>& nodes, 
         std::string name;
         double x = 0, y = 0;
         if (words >> name >> x >> y && nodes.count(name)) {
-            out << name << " " << x + dx * double(d.tile) << " " << y + dy * double(d.tile) << " : N\n";
+            out << name << " " << x + dx * double(d.tile) << " " << y + dy * double(d.tile)
+                << " : N\n";
             continue;
         }
         out << line << "\n";
@@ -155,8 +156,8 @@ protected:
     static void SetUpTestSuite() {
         design = new Design(generated(1500, 3));
         first = design->dir + "/first.rs";
-        const TarvoRun run =
-            route(*design, design->pl, {"-o", design->dir + "/first.route", "-WriteRunState", first});
+        const TarvoRun run = route(*design, design->pl,
+                                   {"-o", design->dir + "/first.route", "-WriteRunState", first});
         ASSERT_EQ(run.status, 0) << run.out;
     }
     static void TearDownTestSuite() { delete design; }
@@ -172,8 +173,9 @@ TEST_F(RunState, NoMoveGivesTheFirstRouting) {
     const Design& d = *design;
     for (bool update : {false, true}) {
         SCOPED_TRACE(update ? "-UpdatePl with the same placement" : "no -UpdatePl");
-        std::vector<std::string> options = {"-ReadRunState", first, "-o", d.dir + "/again.route",
-                                            "-WriteRunState", d.dir + "/again.rs"};
+        std::vector<std::string> options = {
+            "-ReadRunState",    first, "-o", d.dir + "/again.route", "-WriteRunState",
+            d.dir + "/again.rs"};
         if (update) options.insert(options.end(), {"-UpdatePl", d.pl});
         const TarvoRun run = route(d, d.pl, options);
         ASSERT_EQ(run.status, 0) << run.out;
@@ -202,8 +204,9 @@ TEST_F(RunState, MovedCellOnALargeNetReroutesOnlyTheSubnetsWhoseEndsMoved) {
     const std::string moved = movedPlacement(d, {cell}, 1, -1);
 
     const std::string routes = d.dir + "/moved.route", next = d.dir + "/next.rs";
-    const TarvoRun run = route(d, d.pl, {"-ReadRunState", first, "-UpdatePl", moved, "-o", routes,
-                                         "-WriteRunState", next});
+    const TarvoRun run =
+        route(d, d.pl,
+              {"-ReadRunState", first, "-UpdatePl", moved, "-o", routes, "-WriteRunState", next});
     ASSERT_EQ(run.status, 0) << run.out;
     size_t netsOfCell = 0;
     for (const auto& net : nets) netsOfCell += std::count(net.begin(), net.end(), cell) > 0;
@@ -230,8 +233,7 @@ TEST_F(RunState, MovedCellOnALargeNetReroutesOnlyTheSubnetsWhoseEndsMoved) {
     EXPECT_EQ(check.status, 0) << check.out;
 
     // The next call starts from the moved placement and moves nothing.
-    const TarvoRun again =
-        route(d, moved, {"-ReadRunState", next, "-o", d.dir + "/again.route"});
+    const TarvoRun again = route(d, moved, {"-ReadRunState", next, "-o", d.dir + "/again.route"});
     ASSERT_EQ(again.status, 0) << again.out;
     EXPECT_TRUE(fileBytes(d.dir + "/again.route") == fileBytes(routes));
 }
@@ -266,7 +268,8 @@ TEST_F(RunState, LargeMoveRoutesTheWholeDesign) {
     ASSERT_EQ(run.status, 0) << run.out;
     bool said = false;
     for (const std::string& line : run.lines())
-        said = said || line.find("a third or more: routing the whole design instead") != std::string::npos;
+        said = said ||
+               line.find("a third or more: routing the whole design instead") != std::string::npos;
     EXPECT_TRUE(said) << run.out;
     EXPECT_TRUE(run.hasLine("***Initial routing***"));
     const TarvoRun check = runTarvoCheck({d.aux, "-plSol", moved, routes});
@@ -297,7 +300,8 @@ TEST_F(RunState, ForeignTruncatedOldAndDamagedFilesAreRefused) {
         {"another placement", good, moved, "the run state was written for another placement"},
         {"truncated", good.substr(0, good.size() - 100), d.pl, "the run-state file is truncated"},
         {"cut in its header", good.substr(0, 20), d.pl, "the run-state file is truncated"},
-        {"an older version", older, d.pl, "a run-state file of version 0; this router reads version 1"},
+        {"an older version", older, d.pl,
+         "a run-state file of version 0; this router reads version 1"},
         {"damaged", damaged, d.pl, "the run-state file is damaged"},
         {"not a run state", "UCLA pl 1.0\n", d.pl, "not a run-state file"},
     };
@@ -312,7 +316,8 @@ TEST_F(RunState, ForeignTruncatedOldAndDamagedFilesAreRefused) {
         const std::string error = "Error in `" + file + "': " + c.message;
         bool found = false;
         for (const std::string& line : run.lines()) found = found || line.rfind(error, 0) == 0;
-        EXPECT_TRUE(found) << error << "\n" << run.out.substr(run.out.size() > 2000 ? run.out.size() - 2000 : 0);
+        EXPECT_TRUE(found) << error << "\n"
+                           << run.out.substr(run.out.size() > 2000 ? run.out.size() - 2000 : 0);
         EXPECT_FALSE(run.hasLine("** RRR step***"));
         EXPECT_FALSE(exists(routes));
     }
