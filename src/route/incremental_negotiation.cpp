@@ -112,9 +112,8 @@ void IncrementalRoute::lowerUsage(IdType e) {
 // its subnets can make way.
 void IncrementalRoute::adoptNet(IdType n, std::vector<IdType>& edges) {
     Net& net = r.nets[n];
-    edges.clear();
-    for (const SubNet& snet : net.subnets) appendProjection(r, snet.segments, edges);
-    sortDistinct(edges);
+    std::vector<IdType> layered;
+    planarDemand(r, net, layered, edges);
     for (IdType e : edges) lowerUsage(e);
     MovedNet adopted{n, std::vector<std::vector<IdType>>(net.subnets.size()),
                      std::vector<uint8_t>(net.subnets.size(), 1)};

@@ -172,16 +172,14 @@ void IncrementalRoute::repairMovedNet(MovedNet& moved) {
 }
 
 // The planar usage of every kept route: its layered edges projected on the
-// planar grid, once per net. Only the moved nets' routes are kept in full
+// planar grid, once per net and layer. Only the moved nets' routes are kept in full
 // on the planar grid (their subnets are the only ones negotiated).
 void IncrementalRoute::planarUsage() {
-    std::vector<IdType> edges;
+    std::vector<IdType> edges, layered;
     r.totalSegments = r.totalVias = 0;
     for (IdType n = 0; n < r.nets.size(); ++n) {
         if (netMoved[n]) continue;
-        edges.clear();
-        for (const SubNet& snet : r.nets[n].subnets) appendProjection(r, snet.segments, edges);
-        sortDistinct(edges);
+        planarDemand(r, r.nets[n], layered, edges);
         for (IdType e : edges) ++r.edgeUsages[e];
     }
     r.totalOverflow = r.overfullEdges = 0;

@@ -47,6 +47,20 @@ inline uint32_t subnetSpan(const Tarvo& r, const SubNetIdType& id) {
     return uint32_t(std::abs(int(a.x) - int(b.x)) + std::abs(int(a.y) - int(b.y)));
 }
 
+// The tracks a net's layered routes take on the planar grid: one entry per
+// planar edge for every layer the net crosses that gcell side on (a net may
+// cross one side on two layers, and then holds two tracks). `layered` is
+// scratch.
+inline void planarDemand(const Tarvo& r, const Net& net, std::vector<IdType>& layered,
+                         std::vector<IdType>& out) {
+    layered.clear();
+    for (const SubNet& snet : net.subnets)
+        layered.insert(layered.end(), snet.segments.begin(), snet.segments.end());
+    sortDistinct(layered);
+    out.clear();
+    appendProjection(r, layered, out);
+}
+
 // The values of `ids` (sorted on return) with the number of times each
 // occurs, ascending.
 inline void countedSet(std::vector<IdType>& ids, std::vector<std::pair<IdType, uint32_t>>& out) {
