@@ -690,6 +690,8 @@ public:
     const GcellGrid& negotiatedGrid() const { return layersAssigned ? fullGrid : routingGrid; }
 
 private:
+    // The incremental call assigns layers to some subnets and exchanges the grids itself.
+    friend class IncrementalRoute;
     void initTotals();
     // Layer assignment (route/layer_assignment.cpp): the full layered grid
     // takes the routing grid's names, the routing grid the full names.

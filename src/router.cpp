@@ -15,7 +15,9 @@
 #include "core/phase_timings.h"
 #include "io/output_file.h"
 #include "io/run_files.h"
+#include "io/run_state_file.h"
 #include "io/run_summary.h"
+#include "route/incremental_route.h"
 
 // The time this file was compiled; the banner names the build.
 #define TARVO_BUILD_STAMP __DATE__ " " __TIME__
@@ -60,7 +62,8 @@ bool importState(Tarvo& router, RunEnd& end) {
     return true;
 }
 
-void writeOutputs(Tarvo& router) {
+// `viaFactor` is the via factor of the run's negotiation, for the run state.
+void writeOutputs(Tarvo& router, double viaFactor) {
     const TarvoParams& params = router.getParams();
     if (!params.congestionFile.empty()) {
         std::cout << std::endl << "writing congestion estimation file..." << std::endl;
@@ -73,6 +76,10 @@ void writeOutputs(Tarvo& router) {
     if (params.writeSubNetState) {
         std::cout << std::endl << "writing subnet state file..." << std::endl;
         router.writeSubNetState(params.writeSubNetFile);
+    }
+    if (!params.writeRunStateFile.empty()) {
+        std::cout << std::endl << "writing run state file..." << std::endl;
+        writeRunState(router, viaFactor, params.writeRunStateFile);
     }
     if (!params.outputFile.empty()) {
         std::cout << std::endl << "writing output route solution file..." << std::endl;
@@ -128,6 +135,58 @@ int finishRun(const Tarvo& router, RunEnd& end, const PhaseTimings& timings, dou
     tarvo::fatalError("Error: out of memory: the design needs more memory than this machine can give");
 }
 
+// Rip-up and re-route, layer assignment and greedy improvement; returns the
+// via factor rip-up and re-route used.
+double runPhases(Tarvo& router, PhaseTimings& timings) {
+    {
+        PhaseTimer timer(timings, RipUpReroute);
+        std::cout << "** RRR step***" << std::endl;
+        router.doRRR();
+        std::cout << std::endl << "after all rip-up iterations" << std::endl;
+        router.printStatistics(true, false);
+    }
+    std::cout << "RRR CPU time: " << timings.seconds[RipUpReroute] << " seconds " << std::endl;
+    const double viaFactor = router.getParams().viaFactor;
+    {
+        PhaseTimer timer(timings, LayerAssignment);
+        router.doLayerAssignment2(false);
+    }
+    std::cout << std::endl << "greedy improvement phase" << std::endl;
+    {
+        PhaseTimer timer(timings, GreedyImprovement);
+        router.doGreedyImprovement();
+        std::cout << std::endl << "after greedy improvement phase" << std::endl;
+        router.printStatistics(true, false);
+    }
+    std::cout << "greedy CPU time: " << timings.seconds[GreedyImprovement] << " seconds "
+              << std::endl;
+    return viaFactor;
+}
+
+// The same phases of an incremental call, on the subnets it changed.
+double runIncremental(Tarvo& router, IncrementalRoute& incremental, PhaseTimings& timings) {
+    {
+        PhaseTimer timer(timings, RipUpReroute);
+        std::cout << "** RRR step***" << std::endl;
+        incremental.negotiate();
+    }
+    std::cout << "RRR CPU time: " << timings.seconds[RipUpReroute] << " seconds " << std::endl;
+    {
+        PhaseTimer timer(timings, LayerAssignment);
+        incremental.assignLayers();
+    }
+    std::cout << std::endl << "greedy improvement phase" << std::endl;
+    {
+        PhaseTimer timer(timings, GreedyImprovement);
+        incremental.improve();
+        std::cout << std::endl << "after greedy improvement phase" << std::endl;
+        router.printStatistics(true, false);
+    }
+    std::cout << "greedy CPU time: " << timings.seconds[GreedyImprovement] << " seconds "
+              << std::endl;
+    return incremental.negotiatedViaFactor();
+}
+
 // The whole run, from the banner to the timing table.
 int run(int argc, char** argv) {
     const double startTime = cpuTime();
@@ -158,36 +217,22 @@ int run(int argc, char** argv) {
         return finishRun(*router, end, timings, cpuTime() - startTime, "pin capacity report", true);
     }
 
+    std::unique_ptr<IncrementalRoute> incremental;
     {
         PhaseTimer timer(timings, InitialRouting);
-        if (!importState(*router, end)) {
+        if (!params.readRunStateFile.empty()) {
+            // Null after a large move: the design was routed from scratch.
+            incremental = IncrementalRoute::start(*router);
+            if (incremental) incremental->routeChanges();
+        } else if (!importState(*router, end)) {
             std::cout << "***Initial routing***" << std::endl;
             router->doInitialRouting();
         }
     }
-    {
-        PhaseTimer timer(timings, RipUpReroute);
-        std::cout << "** RRR step***" << std::endl;
-        router->doRRR();
-        std::cout << std::endl << "after all rip-up iterations" << std::endl;
-        router->printStatistics(true, false);
-    }
-    std::cout << "RRR CPU time: " << timings.seconds[RipUpReroute] << " seconds " << std::endl;
-    {
-        PhaseTimer timer(timings, LayerAssignment);
-        router->doLayerAssignment2(false);
-    }
-    std::cout << std::endl << "greedy improvement phase" << std::endl;
-    {
-        PhaseTimer timer(timings, GreedyImprovement);
-        router->doGreedyImprovement();
-        std::cout << std::endl << "after greedy improvement phase" << std::endl;
-        router->printStatistics(true, false);
-    }
-    std::cout << "greedy CPU time: " << timings.seconds[GreedyImprovement] << " seconds "
-              << std::endl;
+    const double viaFactor =
+        incremental ? runIncremental(*router, *incremental, timings) : runPhases(*router, timings);
 
-    writeOutputs(*router);
+    writeOutputs(*router, viaFactor);
 
     std::cout << std::endl;
     gatherFinalFigures(*router, end);

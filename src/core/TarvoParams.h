@@ -65,6 +65,8 @@ public:
     std::string readHistoryCostsChangeFile, writeHistoryCostsChangeFile;
     std::string readNewPLFile, writeNewPLFile;
     std::string summaryFile, hotNetsFile;  // empty: not written
+    // The run-state file of a placer's loop (io/run_state_file.h); empty: none.
+    std::string readRunStateFile, writeRunStateFile;
     uint32_t stuckIter;
     uint32_t BFSCostIter, BFSCostThres;
     int64_t seed;
@@ -92,6 +94,7 @@ private:
     void parseCommandLine(int argc, char** argv);
     // A .gr design (grDesign) takes no placement options and needs none.
     void checkCombination(const char* exename, bool grDesign) const;
+    void checkRunStateCombination(const char* exename) const;
     void reconcile();
     void readVemoParams(const char* exename);
     void seedGenerator() const;

@@ -99,6 +99,10 @@ const OptionEntry optionTable[] = {
     {"-WriteHistoryCostsChange", Arity::One,
      "option -WriteHistoryCostsChange requires an argument",
      [](P& p, Arg a, Arg) { p.writeHistoryCostsChange = true; p.writeHistoryCostsChangeFile = a; }},
+    {"-ReadRunState", Arity::One, "option -ReadRunState requires an argument",
+     [](P& p, Arg a, Arg) { p.readRunStateFile = a; }},
+    {"-WriteRunState", Arity::One, "option -WriteRunState requires an argument",
+     [](P& p, Arg a, Arg) { p.writeRunStateFile = a; }},
     {"-WritePl", Arity::One, "option -WritePl requires an additional argument",
      [](P& p, Arg a, Arg) { p.writeNewPL = true; p.writeNewPLFile = a; }},
     {"-UpdatePl", Arity::One, "option -UpdatePL requires an additional argument",
@@ -225,6 +229,7 @@ std::string outputsAfterRouting(const TarvoParams& p) {
         {!p.congestionFile.empty(), "-writeCongestionEst"},
         {p.writeHistoryCostsChange, "-WriteHistoryCostsChange"},
         {p.writeSubNetState, "-WriteSubNetState"},
+        {!p.writeRunStateFile.empty(), "-WriteRunState"},
         {!p.outputFile.empty(), "-o"},
         {!p.congMapFile.empty(), "-plot"},
         {p.writeNewPL, "-WritePl"},
@@ -252,6 +257,7 @@ TarvoParams::TarvoParams(int argc, char** argv) {
     given = GivenOptions{twoD, twoPointFiveD, threeD, layerAssign, historyIncrement, maxGreedyIter};
     reconcile();
     if (useVemoParams) readVemoParams(argv[0]);
+    checkRunStateCombination(argc > 0 ? argv[0] : nullptr);
     seedGenerator();
 }
 
@@ -312,6 +318,33 @@ void TarvoParams::checkCombination(const char* exename, bool grDesign) const {
                                   : "-WritePinCaps ends the run after the pin-capacity report") +
              ", so these requested outputs would not be written: " + unwritten,
          exename);
+}
+
+// The run state holds layered routes of the default flow: two-dimensional
+// routing, then layer assignment by walks. It replaces the other state files.
+void TarvoParams::checkRunStateCombination(const char* exename) const {
+    const bool reads = !readRunStateFile.empty();
+    if (!reads && writeRunStateFile.empty()) return;
+    const char* option = reads ? "-ReadRunState" : "-WriteRunState";
+    if (reads && (readSubNetState || readHistoryCostsChange))
+        fail("-ReadRunState carries the routes and history costs itself: it cannot be combined "
+             "with -ReadSubNetState or -ReadHistoryCostsChange",
+             exename);
+    // Capacities that follow the pins (-PinBlockageFactor) would change with every move.
+    const struct {
+        bool set;
+        const char* option;
+    } others[] = {{!twoD, "-twoPointFiveD or -threeD"}, {!layerAssign, "-noLayerAssign"},
+                  {minVias, "-minVias"},                {initialSteiner, "-initialSteiner"},
+                  {inevitable, "-inevitable"},          {initialRouteOnly, "-initialRouteOnly"},
+                  {pinBlockageFactor > 0, "-PinBlockageFactor"}};
+    const char* other = nullptr;
+    for (const auto& o : others)
+        if (o.set && !other) other = o.option;
+    if (other)
+        fail(std::string(option) + " needs the default flow (two-dimensional routing, then layer "
+             "assignment): it cannot be combined with " + other,
+             exename);
 }
 
 void TarvoParams::reconcile() {

@@ -35,7 +35,9 @@ void Tarvo::doInit() {
     addBlockagesReal();
     std::cout << "building routing grid" << std::endl;
     buildGrid(true);
-    if (params.readNewPL && !params.readSubNetState) readPLUpdate(params.readNewPLFile);
+    // With an earlier run's routes, the moves are applied once they are read.
+    if (params.readNewPL && !params.readSubNetState && params.readRunStateFile.empty())
+        readPLUpdate(params.readNewPLFile);
     if (params.initialSteiner) std::cout << "Using Steiner trees instead of MSTs." << std::endl;
     IdType totalSubNets = 0, singlePointNets = 0;
     buildAllNets(totalSubNets, singlePointNets);

@@ -9,17 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "io/placement_update.h"
+
 #include "Tarvo.h"
 #include "core/fatal_error.h"
 #include "io/bookshelf_reader.h"
 #include "io/placement_check.h"
 
 namespace {
-
-struct NodeMove {
-    IdType node;
-    double x, y;
-};
 
 // Fails unless every pin of the movable node `id', moved to `outline', lies
 // on the routing grid.
@@ -82,11 +79,15 @@ std::vector<NodeMove> readMoves(Tarvo& router, InputFile&& file) {
 
 }  // namespace
 
-void Tarvo::readPLUpdate(const std::string& filename) {
+std::vector<NodeMove> readPlacementMoves(Tarvo& router, const std::string& filename) {
     InputFile file =
         InputFile::openOrStop(filename, "cannot open `" + filename + "' for reading ");
     std::cout << "reading from " << filename << " ..." << std::endl;
-    const std::vector<NodeMove> moves = readMoves(*this, std::move(file));
+    return readMoves(router, std::move(file));
+}
+
+void Tarvo::readPLUpdate(const std::string& filename) {
+    const std::vector<NodeMove> moves = readPlacementMoves(*this, filename);
 
     std::vector<IdType> updateList;
     for (const NodeMove& move : moves) {

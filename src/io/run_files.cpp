@@ -68,6 +68,7 @@ std::vector<RunFile> inputsOf(const TarvoParams& p, const std::string& auxFile,
     if (p.readSubNetState) inputs.push_back({p.readSubNetFile, "-ReadSubNetState"});
     if (p.readHistoryCostsChange)
         inputs.push_back({p.readHistoryCostsChangeFile, "-ReadHistoryCostsChange"});
+    if (!p.readRunStateFile.empty()) inputs.push_back({p.readRunStateFile, "-ReadRunState"});
     if (p.useVemoParams) inputs.push_back({p.VemoParamsFile, "-Vemo12Options"});
     return inputs;
 }
@@ -95,6 +96,8 @@ std::vector<RunFile> outputsOf(const TarvoParams& p, const std::vector<RunFile>&
     if (p.writeHistoryCostsChange)
         outputs.push_back(
             {p.writeHistoryCostsChangeFile, "-WriteHistoryCostsChange", "-ReadHistoryCostsChange"});
+    if (!p.writeRunStateFile.empty())
+        outputs.push_back({p.writeRunStateFile, "-WriteRunState", "-ReadRunState"});
     if (!p.congestionFile.empty()) outputs.push_back({p.congestionFile, "-writeCongestionEst"});
     if (p.writePinCaps) outputs.push_back({p.writePinCapsFile, "-WritePinCaps"});
     if (!p.summaryFile.empty()) outputs.push_back({p.summaryFile, "-summary"});

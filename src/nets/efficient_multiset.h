@@ -69,6 +69,16 @@ public:
         return pos != theData.cend() && pos->first == value ? pos->second : 0;
     }
 
+    // Replaces the contents with `entries`: ascending values, each once, with
+    // counts of at least 1 (a set built whole rather than value by value).
+    // `entries` takes the old contents.
+    void assignSorted(std::vector<Entry>& entries) {
+        theData.swap(entries);
+        sortedEnd = live = uint32_t(theData.size());
+        holes = 0;
+        limit = minLimit + uint32_t(std::sqrt(double(sortedEnd)));
+    }
+
     size_t size() const { return live; }
     bool empty() const { return live == 0; }
     void clear() {

@@ -16,6 +16,8 @@
 #include <limits>
 #include <vector>
 
+#include "route/layer_assignment.h"
+
 #include "Tarvo.h"
 #include "route/tree_layer_assignment.h"
 
@@ -71,7 +73,7 @@ struct EdgeLoad {
 // to the net, and without the overflow totals, which are counted once all
 // subnets are in.
 template <typename CountNet>
-void commitSubnet(Tarvo& r, SubNetIdType id, CountNet countNet) {
+void commitSubnet(Tarvo& r, SubNetIdType id, CountNet countNet, bool listUsers = true) {
     Net& theNet = r.nets[id.netId];
     const std::vector<IdType>& segments = theNet.subnets[id.subId].segments;
     // The edge records lie anywhere in a large array, their user lists
@@ -93,10 +95,12 @@ void commitSubnet(Tarvo& r, SubNetIdType id, CountNet countNet) {
             }
         }
         theNet.hashedSegments.insert(e);
-        std::vector<SubNetIdType>& users = r.fulledges[e].subnets;
-        const auto pos = std::lower_bound(users.begin(), users.end(), id);
-        TARVO_ASSERT(pos == users.end() || *pos != id);
-        users.insert(pos, id);
+        if (listUsers) {
+            std::vector<SubNetIdType>& users = r.fulledges[e].subnets;
+            const auto pos = std::lower_bound(users.begin(), users.end(), id);
+            TARVO_ASSERT(pos == users.end() || *pos != id);
+            users.insert(pos, id);
+        }
         theNet.gCells.insert(r.fulledges[e].tile1);
         theNet.gCells.insert(r.fulledges[e].tile2);
     }
@@ -104,7 +108,8 @@ void commitSubnet(Tarvo& r, SubNetIdType id, CountNet countNet) {
 
 class LayerAssigner {
 public:
-    explicit LayerAssigner(Tarvo& r)
+    // The layered edges start with the usages given, or empty.
+    explicit LayerAssigner(Tarvo& r, const std::vector<CapType>* usage = nullptr)
         : r(r), plane(r.xTiles * r.yTiles), layers(CoordType(r.fulltiles.size())),
           gcellStamp(plane, 0), gcellIndex(plane, 0) {
         routing.build(r.tiles);
@@ -112,7 +117,8 @@ public:
         candidates.resize(layers);
         missingVias.assign(layers + 1u, 0);
         loads.resize(r.fulledges.size());
-        for (IdType e = 0; e < loads.size(); ++e) loads[e] = {0, r.fulledgeCaps[e]};
+        for (IdType e = 0; e < loads.size(); ++e)
+            loads[e] = {usage ? (*usage)[e] : CapType(0), r.fulledgeCaps[e]};
     }
 
     void assign(SubNetIdType id);
@@ -379,22 +385,24 @@ bool raisedPin(const Tarvo& r, const SubNetIdType& id) {
     return r.nets[id.netId].points[snet.one].z > 0 || r.nets[id.netId].points[snet.two].z > 0;
 }
 
+void assignPinLayer(Tarvo& r, const SubNetIdType& id, std::vector<IdType>& vias) {
+    if (!raisedPin(r, id)) return;
+    const SubNet& snet = r.nets[id.netId].subnets[id.subId];
+    const Point p1 = r.nets[id.netId].points[snet.one];
+    const Point p2 = r.nets[id.netId].points[snet.two];
+    if (p1.x == p2.x && p1.y == p2.y) {
+        viaStack(r, p1, 0, std::max(p1.z, p2.z), vias);
+        for (IdType e : vias) r.addSegment(id, e);
+        return;
+    }
+    reachPinLayer(r, id, p1, vias);
+    reachPinLayer(r, id, p2, vias);
+}
+
 // Gives the ends of every subnet with a pin above layer 0 their pin layers.
 void assignPinLayers(Tarvo& r) {
     std::vector<IdType> vias;
-    for (const SubNetIdType& id : r.fullorder) {
-        if (!raisedPin(r, id)) continue;
-        const SubNet& snet = r.nets[id.netId].subnets[id.subId];
-        const Point p1 = r.nets[id.netId].points[snet.one];
-        const Point p2 = r.nets[id.netId].points[snet.two];
-        if (p1.x == p2.x && p1.y == p2.y) {
-            viaStack(r, p1, 0, std::max(p1.z, p2.z), vias);
-            for (IdType e : vias) r.addSegment(id, e);
-            continue;
-        }
-        reachPinLayer(r, id, p1, vias);
-        reachPinLayer(r, id, p2, vias);
-    }
+    for (const SubNetIdType& id : r.fullorder) assignPinLayer(r, id, vias);
 }
 
 // The walks of every subnet in the global order; returns the layered usages.
@@ -505,6 +513,23 @@ std::vector<CapType> assignNetTrees(Tarvo& r) {
 }
 
 }  // namespace
+
+void commitLayeredRoute(Tarvo& r, SubNetIdType id, std::vector<CapType>& usage, bool listUsers) {
+    commitSubnet(r, id, [&usage](IdType e) { ++usage[e]; }, listUsers);
+}
+
+uint64_t assignLayersOf(Tarvo& r, const std::vector<SubNetIdType>& ids,
+                        std::vector<CapType>& usage) {
+    LayerAssigner assigner(r, &usage);
+    for (const SubNetIdType& id : ids) assigner.assign(id);
+    usage = assigner.usages();
+    return assigner.segmentsSaved;
+}
+
+void assignPinLayersOf(Tarvo& r, const std::vector<SubNetIdType>& ids) {
+    std::vector<IdType> vias;
+    for (const SubNetIdType& id : ids) assignPinLayer(r, id, vias);
+}
 
 // Both grids get new link versions, so the maze search's tile table is
 // rebuilt from the layered links.

@@ -131,6 +131,34 @@ TEST(Records, MultiSetAgreesWithAnOrderedMapThroughLongRunsOfChanges) {
     }
 }
 
+// A set built whole holds what inserting its values one by one gives, and
+// goes on changing like any other.
+TEST(Records, MultiSetBuiltWholeAgreesWithOneBuiltValueByValue) {
+    std::mt19937 rng(7);
+    SegmentHash byValue, whole;
+    std::map<unsigned, uint32_t> counts;
+    for (int k = 0; k < 3000; ++k) {
+        const unsigned v = rng() % 500;
+        byValue.insert(v);
+        ++counts[v];
+    }
+    Entries entries(counts.begin(), counts.end());
+    whole.insert(12345);  // replaced, not kept
+    whole.assignSorted(entries);
+    EXPECT_EQ(Entries(whole.begin(), whole.end()), Entries(byValue.begin(), byValue.end()));
+    EXPECT_EQ(whole.size(), byValue.size());
+    EXPECT_FALSE(whole.contains(12345));
+    for (int k = 0; k < 3000; ++k) {
+        const unsigned v = rng() % 600;
+        if (rng() % 2 && byValue.contains(v)) {
+            ASSERT_EQ(whole.remove(v), byValue.remove(v));
+        } else {
+            ASSERT_EQ(whole.insert(v), byValue.insert(v));
+        }
+    }
+    EXPECT_EQ(Entries(whole.begin(), whole.end()), Entries(byValue.begin(), byValue.end()));
+}
+
 TEST(RecordsDeathTest, RemovingAnAbsentValueAborts) {
     GCellMap cells;
     cells.insert(4);

@@ -1,0 +1,191 @@
+// The negotiation of an incremental call: the changed subnets, and the
+// nets whose routes cross the overflow they add, ripped up and routed again
+// with the negotiated cost wherever an edge is overfull, short subnets
+// first; the best routing seen is kept.
+
+#include <algorithm>
+#include <iostream>
+
+#include "route/incremental_route.h"
+#include "route/incremental_steps.h"
+#include "route/rip_up_state.h"
+
+using namespace incremental;
+
+namespace {
+
+// Rip-up iterations of the changed subnets at most, and without a better
+// routing at most.
+const uint32_t maxIterations = 30;
+const uint32_t maxIterationsWithoutGain = 5;
+// The longest subnet of a net the moves did not reach that makes way for
+// the changes: its box's half perimeter at most this part of the grid's.
+// Longer ones search most of the grid for every re-route, for little gain.
+const double maxKeptSpan = 0.3;
+
+}  // namespace
+
+void IncrementalRoute::saveMovedRoutes() {
+    bestRoutes.clear();
+    for (const MovedNet& moved : movedNets)
+        for (const SubNet& snet : r.nets[moved.net].subnets) bestRoutes.push_back(snet.segments);
+}
+
+void IncrementalRoute::restoreMovedRoutes() {
+    size_t k = 0;
+    for (const MovedNet& moved : movedNets)
+        for (IdType j = 0; j < r.nets[moved.net].subnets.size(); ++j, ++k) {
+            const SubNetIdType id(moved.net, j);
+            r.ripUpSubNet(id);
+            for (IdType e : bestRoutes[k]) r.addSegment(id, e);
+            r.nets[moved.net].subnets[j].routed = 1;
+        }
+}
+
+void IncrementalRoute::markChanged(SubNetIdType id) {
+    const auto at = std::lower_bound(changed.begin(), changed.end(), id);
+    if (at != changed.end() && *at == id) return;
+    changed.insert(at, id);
+}
+
+// Raises the history costs, then re-routes every subnet that crosses an
+// overfull edge (only the nets of movedNets are kept on the planar grid in
+// full, so no other is seen); false when none was due.
+bool IncrementalRoute::rerouteOverfull(uint32_t& rerouted) {
+    RipUpState s;
+    r.updateHistoryCosts(s);
+    std::vector<SubNetIdType> due;
+    for (IdType e : s.illegalEdges)
+        due.insert(due.end(), r.edges[e].subnets.begin(), r.edges[e].subnets.end());
+    std::sort(due.begin(), due.end());
+    due.erase(std::unique(due.begin(), due.end()), due.end());
+    // Short subnets first: a long one is routed again only when the short
+    // ones left its edges overfull, and only when it is one of the changed
+    // subnets or short enough (its search spans its whole box).
+    const uint32_t maxSpan = uint32_t(maxKeptSpan * double(r.xTiles + r.yTiles));
+    std::vector<std::pair<uint32_t, SubNetIdType>> bySpan;
+    for (const SubNetIdType& id : due) {
+        const uint32_t span = subnetSpan(r, id);
+        if (span <= maxSpan || contains(changed, id)) bySpan.emplace_back(span, id);
+    }
+    std::sort(bySpan.begin(), bySpan.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second < b.second;
+    });
+    due.clear();
+    for (const auto& s : bySpan) due.push_back(s.second);
+    const DLMCost dlm(r);
+    rerouted = 0;
+    for (const SubNetIdType& id : due) {
+        const Net& net = r.nets[id.netId];
+        const SubNet& snet = net.subnets[id.subId];
+        unsigned congested = 0;
+        const float price = r.routePrice(snet, dlm, congested);
+        if (snet.routed && congested == 0) continue;
+        const Point& p1 = net.points[snet.one];
+        const Point& p2 = net.points[snet.two];
+        SearchRequest request;
+        request.botleft = Point(std::min(p1.x, p2.x), std::min(p1.y, p2.y), p1.z);
+        request.topright = Point(std::max(p1.x, p2.x), std::max(p1.y, p2.y), p2.z);
+        request.maxCost = double(price);
+        r.ripUpSubNet(id);
+        r.routeSubNet(id, request, dlm);
+        markChanged(id);
+        ++rerouted;
+        if (r.overfullEdges == 0) break;
+    }
+    return rerouted > 0;
+}
+
+// The planar usage of a net not kept on the planar grid taken off, as its
+// own bookkeeping is about to add it again.
+void IncrementalRoute::lowerUsage(IdType e) {
+    CapType& usage = r.edgeUsages[e];
+    const CapType capacity = r.edgeCaps[e];
+    const CapType before = usage > capacity ? CapType(usage - capacity) : CapType(0);
+    --usage;
+    const CapType after = usage > capacity ? CapType(usage - capacity) : CapType(0);
+    r.totalOverflow = r.totalOverflow - before + after;
+    if (after == 0 && before != 0) --r.overfullEdges;
+}
+
+// Takes a net the moves did not reach onto the planar grid in full, so that
+// its subnets can make way.
+void IncrementalRoute::adoptNet(IdType n, std::vector<IdType>& edges) {
+    Net& net = r.nets[n];
+    std::vector<IdType> layered;
+    planarDemand(r, net, layered, edges);
+    for (IdType e : edges) lowerUsage(e);
+    MovedNet adopted{n, std::vector<std::vector<IdType>>(net.subnets.size()),
+                     std::vector<uint8_t>(net.subnets.size(), 1)};
+    for (IdType k = 0; k < net.subnets.size(); ++k) {
+        adopted.layered[k].swap(net.subnets[k].segments);
+        edges.clear();
+        appendProjection(r, adopted.layered[k], edges);
+        sortDistinct(edges);
+        for (IdType e : edges) r.addSegment(SubNetIdType(n, k), e);
+    }
+    netMoved[n] = 1;
+    movedNets.push_back(std::move(adopted));
+}
+
+// The nets whose routes cross an edge the changes made overfull join the
+// negotiation: without them, only the changed subnets could make way.
+void IncrementalRoute::adoptNetsOnOverflow() {
+    std::vector<uint8_t> overfull(r.edges.size(), 0);
+    for (IdType e = 0; e < r.edges.size(); ++e) overfull[e] = r.edgeUsages[e] > r.edgeCaps[e];
+    std::vector<IdType> adopt;
+    for (IdType n = 0; n < r.nets.size(); ++n) {
+        if (netMoved[n]) continue;
+        bool crosses = false;
+        for (const SubNet& snet : r.nets[n].subnets) {
+            for (IdType e : snet.segments) {
+                const IdType planar = planarEdgeOf(r, e);
+                if (planar != noId && overfull[planar]) crosses = true;
+                if (crosses) break;
+            }
+            if (crosses) break;
+        }
+        if (crosses) adopt.push_back(n);
+    }
+    std::vector<IdType> edges;
+    for (IdType n : adopt) adoptNet(n, edges);
+    std::sort(movedNets.begin(), movedNets.end(),
+              [](const MovedNet& a, const MovedNet& b) { return a.net < b.net; });
+    std::cout << "incremental call: " << adopt.size() << " more nets cross the added overflow"
+              << std::endl;
+}
+
+void IncrementalRoute::negotiate() {
+    if (r.overfullEdges > 0) adoptNetsOnOverflow();
+    saveMovedRoutes();
+    uint32_t bestOverflow = r.totalOverflow;
+    double bestWire = r.wireCost();
+    uint32_t sinceBest = 0;
+    while (r.overfullEdges > 0 && negotiationIterations < maxIterations &&
+           negotiationIterations < r.params.maxRipIter) {
+        uint32_t rerouted = 0;
+        const bool any = rerouteOverfull(rerouted);
+        ++iterations;
+        ++negotiationIterations;
+        std::cout << "incremental rip-up iteration " << negotiationIterations << ": " << rerouted
+                  << " subnets routed again, overflow added: " << r.totalOverflow << std::endl;
+        const double wire = r.wireCost();
+        if (r.totalOverflow < bestOverflow ||
+            (r.totalOverflow == bestOverflow && wire < bestWire)) {
+            bestOverflow = r.totalOverflow;
+            bestWire = wire;
+            sinceBest = 0;
+            saveMovedRoutes();
+        } else if (++sinceBest >= maxIterationsWithoutGain || !any) {
+            break;
+        }
+    }
+    if (r.totalOverflow > bestOverflow ||
+        (r.totalOverflow == bestOverflow && r.wireCost() > bestWire)) {
+        std::cout << "Reinstating old solution" << std::endl;
+        restoreMovedRoutes();
+    }
+    releaseLoads();
+    r.ripUpEnd.stop = "incremental";
+    r.ripUpEnd.iterations += negotiationIterations;
+}
