@@ -22,3 +22,19 @@ inline gen::WrittenDesign congestedDesign(const std::string& dir, uint32_t nets)
     opt.seed = 1;
     return gen::writeDesign(opt);
 }
+
+// `nets' nets on 6 layers at medium congestion (a few nets of hundreds of
+// pins among them), Bookshelf files only, written into `dir' as g.*, the
+// placement as g.solution.pl; returns the .aux file's path.
+inline std::string mediumDesign(const std::string& dir, uint32_t nets, uint64_t seed) {
+    gen::Options opt;
+    opt.dir = dir;
+    opt.name = "g";
+    opt.nets = nets;
+    opt.layers = 6;
+    opt.congestion = 0.42;
+    opt.seed = seed;
+    gen::Design design(opt);
+    design.generate();
+    return gen::Writer(design).write();
+}

@@ -277,90 +277,87 @@ TEST(MazeSearch, LayerBoundKeepsTheCheapestRoute) {
     EXPECT_EQ(res.path.size(), 6u);
 }
 
-// A weighted bound trades cost for work: on an open grid whose straight
-// row is dear, the cheapest route detours through the row above; with the
-// bound weighed by w the search may settle for a dearer route, never dearer
-// than w times the cheapest, and pops fewer tiles. The weight leaves other
-// cost functions alone.
+// A search of subnet `sub' of net `n' on the whole grid with the negotiated
+// cost, and the tiles it popped.
+struct WeightedSearch {
+    CostType cost;
+    size_t edges;
+    uint64_t pops;
+};
+
+WeightedSearch searchWeighted(Grid& g, IdType n, IdType sub) {
+    Tarvo& r = g.r();
+    const Net& net = r.nets[n];
+    const SubNet& snet = net.subnets[sub];
+    SearchRequest request;
+    request.topright = Point(CoordType(r.xTiles - 1), CoordType(r.yTiles - 1), 0);
+    std::vector<IdType> path;
+    RouteShape shape;
+    const uint64_t popsBefore = r.mazePops;
+    const CostType cost = r.routeMazeConstrain(SubNetIdType(n, sub), net.points[snet.one],
+                                               net.points[snet.two], request, DLMCost(r), path,
+                                               shape);
+    return {cost, path.size(), r.mazePops - popsBefore};
+}
+
+// A weighted bound trades cost for work, in two cases:
+// - on an open grid whose straight row is dear, the cheapest route detours
+//   through the row above;
+// - where the net's own edges cost epsilon, the bound also counts the new
+//   edges still needed between a target off the net's routing and that
+//   routing (a subnet from the end of a laid row to a far corner).
+// With the bound weighed by w the search may settle for a dearer route, never
+// dearer than w times the cheapest, and pops far fewer tiles.
 TEST(MazeSearch, WeightedBoundStaysWithinItsFactor) {
-    const double weights[] = {1.0, 1.2, 3.0};
-    CostType cheapest = 0.0;
-    uint64_t popsUnweighted = 0;
-    for (double w : weights) {
-        SCOPED_TRACE("weight " + std::to_string(w));
-        Grid g(30, 6, false, 10);
-        Tarvo& r = g.r();
-        for (IdType x = 1; x + 2 < 30; ++x)
-            r.edgeCosts[g.edge(Point(x, 2, 0), Point(x + 1, 2, 0))].historyCost = 40.0f;
-        r.params.searchWeight = w;
-        const IdType n = g.addNet({Point(0, 2, 0), Point(29, 2, 0)}, {{0, 1}});
-        const Net& net = r.nets[n];
-        SearchRequest request;
-        request.topright = Point(29, 5, 0);
-        std::vector<IdType> path;
-        RouteShape shape;
-        const uint64_t popsBefore = r.mazePops;
-        const CostType cost = r.routeMazeConstrain(SubNetIdType(n, 0), net.points[0],
-                                                   net.points[1], request, DLMCost(r), path, shape);
-        const uint64_t pops = r.mazePops - popsBefore;
-        ASSERT_NE(cost, noPath);
-        EXPECT_FALSE(path.empty());
-        if (w == 1.0) {
-            cheapest = cost;
-            popsUnweighted = pops;
-            EXPECT_GT(path.size(), 29u);  // the detour
-        } else {
-            EXPECT_GE(cost, cheapest);
-            EXPECT_LE(cost, w * cheapest);
-            EXPECT_LT(pops, popsUnweighted);
+    const struct {
+        const char* name;
+        IdType xTiles, yTiles;
+        bool ownRow;         // the net already routes row 0 from x = 0 to 10
+        size_t fewestEdges;  // of the cheapest route
+    } cases[] = {{"dear straight row", 30, 6, false, 30},
+                 {"target off the net's routing", 30, 12, true, 30}};
+    for (const auto& c : cases) {
+        CostType cheapest = 0.0;
+        uint64_t popsUnweighted = 0;
+        for (double w : {1.0, 1.25, 3.0}) {
+            SCOPED_TRACE(std::string(c.name) + ", weight " + std::to_string(w));
+            Grid g(c.xTiles, c.yTiles, false, 10);
+            Tarvo& r = g.r();
+            r.params.searchWeight = w;
+            IdType n, sub;
+            if (c.ownRow) {
+                n = g.addNet({Point(0, 0, 0), Point(10, 0, 0), Point(29, 11, 0)}, {{0, 1}, {1, 2}});
+                std::vector<Point> row;
+                for (CoordType x = 0; x <= 10; ++x) row.push_back(Point(x, 0, 0));
+                g.lay(SubNetIdType(n, 0), row);
+                sub = 1;
+            } else {
+                for (IdType x = 1; x + 2 < 30; ++x)
+                    r.edgeCosts[g.edge(Point(x, 2, 0), Point(x + 1, 2, 0))].historyCost = 40.0f;
+                n = g.addNet({Point(0, 2, 0), Point(29, 2, 0)}, {{0, 1}});
+                sub = 0;
+            }
+            const WeightedSearch found = searchWeighted(g, n, sub);
+            ASSERT_NE(found.cost, noPath);
+            if (w == 1.0) {
+                cheapest = found.cost;
+                popsUnweighted = found.pops;
+                EXPECT_GE(found.edges, c.fewestEdges);
+            } else {
+                EXPECT_GE(found.cost, cheapest);
+                EXPECT_LE(found.cost, w * cheapest);
+                EXPECT_LT(2 * found.pops, popsUnweighted);
+            }
         }
-        // Another cost function searches as before.
-        UsageCost unit;
-        std::vector<IdType> unitPath;
-        EXPECT_DOUBLE_EQ(r.routeMazeConstrain(SubNetIdType(n, 0), net.points[0], net.points[1],
-                                              request, unit, unitPath, shape),
-                         29 * 3.0);
     }
 }
 
-// Where the net's own edges cost epsilon, the weighted bound also counts the
-// new edges still needed between a target off the net's routing and that
-// routing: the search from the routing's end to a far corner stays within
-// the weight of the cheapest and pops far fewer tiles than an unweighted one.
-TEST(MazeSearch, WeightedBoundCountsNewEdgesOffTheNetsRouting) {
-    const double weights[] = {1.0, 1.25, 3.0};
-    CostType cheapest = 0.0;
-    uint64_t popsUnweighted = 0;
-    for (double w : weights) {
-        SCOPED_TRACE("weight " + std::to_string(w));
-        Grid g(30, 12, false, 10);
-        Tarvo& r = g.r();
-        r.params.searchWeight = w;
-        const IdType n = g.addNet({Point(0, 0, 0), Point(10, 0, 0), Point(29, 11, 0)},
-                                  {{0, 1}, {1, 2}});
-        std::vector<Point> row;
-        for (CoordType x = 0; x <= 10; ++x) row.push_back(Point(x, 0, 0));
-        g.lay(SubNetIdType(n, 0), row);
-        const Net& net = r.nets[n];
-        SearchRequest request;
-        request.topright = Point(29, 11, 0);
-        std::vector<IdType> path;
-        RouteShape shape;
-        const uint64_t popsBefore = r.mazePops;
-        const CostType cost = r.routeMazeConstrain(SubNetIdType(n, 1), net.points[1],
-                                                   net.points[2], request, DLMCost(r), path, shape);
-        const uint64_t pops = r.mazePops - popsBefore;
-        ASSERT_NE(cost, noPath);
-        EXPECT_GE(path.size(), 19u + 11u);
-        if (w == 1.0) {
-            cheapest = cost;
-            popsUnweighted = pops;
-        } else {
-            EXPECT_GE(cost, cheapest);
-            EXPECT_LE(cost, w * cheapest);
-            EXPECT_LT(2 * pops, popsUnweighted);
-        }
-    }
+// The weight leaves other cost functions alone.
+TEST(MazeSearch, WeightLeavesOtherCostsAlone) {
+    Grid g(30, 6, false, 10);
+    g.r().params.searchWeight = 3.0;
+    const IdType n = g.addNet({Point(0, 2, 0), Point(29, 2, 0)}, {{0, 1}});
+    EXPECT_DOUBLE_EQ(search(g.r(), SubNetIdType(n, 0), false, false).cost, 29 * 3.0);
 }
 
 }  // namespace

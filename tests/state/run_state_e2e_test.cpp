@@ -13,8 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "../../tools/design_generator.h"
-#include "../../tools/design_writer.h"
+#include "generated_design.h"
 #include "input/input_fixture.h"
 #include "run_tarvo.h"
 
@@ -40,17 +39,8 @@ struct Design {
 
 // A generated design: its nets include a few of hundreds of pins.
 Design generated(uint32_t nets, uint64_t seed) {
-    gen::Options opt;
-    opt.dir = inputtest::scratchDir();
-    opt.name = "g";
-    opt.nets = nets;
-    opt.layers = 6;
-    opt.congestion = 0.42;
-    opt.seed = seed;
-    gen::Design design(opt);
-    design.generate();
-    const std::string aux = gen::Writer(design).write();
-    return {opt.dir, aux, opt.dir + "/g.solution.pl"};
+    const std::string dir = inputtest::scratchDir();
+    return {dir, mediumDesign(dir, nets, seed), dir + "/g.solution.pl"};
 }
 
 TarvoRun route(const Design& d, const std::string& pl, std::vector<std::string> options) {

@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../../tools/design_generator.h"
-#include "../../tools/design_writer.h"
+#include "generated_design.h"
 #include "run_tarvo.h"
 #include "input/input_fixture.h"
 
@@ -255,18 +254,8 @@ struct Design {
 
 // A generated design of `nets' nets on 6 layers at medium congestion.
 Design generatedDesign(const std::string& dir, uint32_t nets, uint64_t seed) {
-    gen::Options opt;
-    opt.dir = dir;
-    opt.name = "g";
-    opt.nets = nets;
-    opt.layers = 6;
-    opt.congestion = 0.42;
-    opt.seed = seed;
-    gen::Design design(opt);
-    design.generate();
-    const std::string aux = gen::Writer(design).write();
-    return {std::to_string(nets) + " nets, seed " + std::to_string(seed), aux,
-            dir + "/g.solution.pl"};
+    return {std::to_string(nets) + " nets, seed " + std::to_string(seed),
+            mediumDesign(dir, nets, seed), dir + "/g.solution.pl"};
 }
 
 }  // namespace
