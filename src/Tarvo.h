@@ -449,13 +449,15 @@ public:
     double congEstScoreSegment(IdType netId, const Point& a, const Point& b);
     void doGreedyImprovement();
     // The pass's steps, for callers that improve only some subnets: hold
-    // every edge at its current load (returns the capacities raised), re-route
+    // every overfull edge at its current load, so that it takes no more
+    // (returns the capacities raised; the overflow totals read 0), re-route
     // one subnet within those loads (true when its net's routing changed; the
-    // vector is scratch space), and put the capacities back.
-    std::vector<std::pair<IdType, CapType>> holdGreedyLoads();
+    // vector is scratch space), and put the capacities back, counting their
+    // overflow again. The incremental call's negotiation holds loads too.
+    std::vector<std::pair<IdType, CapType>> holdCurrentLoads();
     bool greedyReroute(SubNetIdType id, std::vector<IdType>& prevPath);
     GreedyCorridor greedyCorridorCells;  // reused by every re-route of -greedyCorridor
-    void releaseGreedyLoads(const std::vector<std::pair<IdType, CapType>>& savedCaps);
+    void releaseHeldLoads(const std::vector<std::pair<IdType, CapType>>& savedCaps);
     void breakCycle(IdType netId);
     void saveSolution();
     void reinstateSavedSolution();

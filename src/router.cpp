@@ -135,56 +135,53 @@ int finishRun(const Tarvo& router, RunEnd& end, const PhaseTimings& timings, dou
     tarvo::fatalError("Error: out of memory: the design needs more memory than this machine can give");
 }
 
-// Rip-up and re-route, layer assignment and greedy improvement; returns the
-// via factor rip-up and re-route used.
-double runPhases(Tarvo& router, PhaseTimings& timings) {
+// Rip-up and re-route, layer assignment and greedy improvement, timed and
+// reported alike whether they work on the whole design or, in an
+// incremental call, on the subnets it changed.
+template <typename Negotiate, typename AssignLayers, typename Improve>
+void runPhases(Tarvo& router, PhaseTimings& timings, Negotiate negotiate, AssignLayers assignLayers,
+               Improve improve) {
     {
         PhaseTimer timer(timings, RipUpReroute);
         std::cout << "** RRR step***" << std::endl;
-        router.doRRR();
-        std::cout << std::endl << "after all rip-up iterations" << std::endl;
-        router.printStatistics(true, false);
+        negotiate();
     }
     std::cout << "RRR CPU time: " << timings.seconds[RipUpReroute] << " seconds " << std::endl;
-    const double viaFactor = router.getParams().viaFactor;
     {
         PhaseTimer timer(timings, LayerAssignment);
-        router.doLayerAssignment2(false);
+        assignLayers();
     }
     std::cout << std::endl << "greedy improvement phase" << std::endl;
     {
         PhaseTimer timer(timings, GreedyImprovement);
-        router.doGreedyImprovement();
+        improve();
         std::cout << std::endl << "after greedy improvement phase" << std::endl;
         router.printStatistics(true, false);
     }
     std::cout << "greedy CPU time: " << timings.seconds[GreedyImprovement] << " seconds "
               << std::endl;
-    return viaFactor;
 }
 
-// The same phases of an incremental call, on the subnets it changed.
-double runIncremental(Tarvo& router, IncrementalRoute& incremental, PhaseTimings& timings) {
-    {
-        PhaseTimer timer(timings, RipUpReroute);
-        std::cout << "** RRR step***" << std::endl;
-        incremental.negotiate();
+// The phases after the first routing; returns the via factor rip-up and
+// re-route used, for the run state.
+double runAfterRouting(Tarvo& router, IncrementalRoute* incremental, PhaseTimings& timings) {
+    if (incremental) {
+        runPhases(
+            router, timings, [&] { incremental->negotiate(); },
+            [&] { incremental->assignLayers(); }, [&] { incremental->improve(); });
+        return incremental->negotiatedViaFactor();
     }
-    std::cout << "RRR CPU time: " << timings.seconds[RipUpReroute] << " seconds " << std::endl;
-    {
-        PhaseTimer timer(timings, LayerAssignment);
-        incremental.assignLayers();
-    }
-    std::cout << std::endl << "greedy improvement phase" << std::endl;
-    {
-        PhaseTimer timer(timings, GreedyImprovement);
-        incremental.improve();
-        std::cout << std::endl << "after greedy improvement phase" << std::endl;
-        router.printStatistics(true, false);
-    }
-    std::cout << "greedy CPU time: " << timings.seconds[GreedyImprovement] << " seconds "
-              << std::endl;
-    return incremental.negotiatedViaFactor();
+    double viaFactor = 0.0;
+    runPhases(
+        router, timings,
+        [&] {
+            router.doRRR();
+            std::cout << std::endl << "after all rip-up iterations" << std::endl;
+            router.printStatistics(true, false);
+            viaFactor = router.getParams().viaFactor;
+        },
+        [&] { router.doLayerAssignment2(false); }, [&] { router.doGreedyImprovement(); });
+    return viaFactor;
 }
 
 // The whole run, from the banner to the timing table.
@@ -229,8 +226,7 @@ int run(int argc, char** argv) {
             router->doInitialRouting();
         }
     }
-    const double viaFactor =
-        incremental ? runIncremental(*router, *incremental, timings) : runPhases(*router, timings);
+    const double viaFactor = runAfterRouting(*router, incremental.get(), timings);
 
     writeOutputs(*router, viaFactor);
 

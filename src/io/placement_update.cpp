@@ -86,16 +86,21 @@ std::vector<NodeMove> readPlacementMoves(Tarvo& router, const std::string& filen
     return readMoves(router, std::move(file));
 }
 
+void applyNodeMove(Tarvo& router, const NodeMove& move) {
+    Shape& outline = router.nodes[move.node].shapes[0];
+    std::cout << "node " << router.nodes[move.node].name << " has changed from "
+              << outline.lowerLeftX << "," << outline.lowerLeftY << " to " << move.x << ","
+              << move.y << std::endl;
+    outline.lowerLeftX = move.x;
+    outline.lowerLeftY = move.y;
+}
+
 void Tarvo::readPLUpdate(const std::string& filename) {
     const std::vector<NodeMove> moves = readPlacementMoves(*this, filename);
 
     std::vector<IdType> updateList;
     for (const NodeMove& move : moves) {
-        Shape& outline = nodes[move.node].shapes[0];
-        std::cout << "node " << nodes[move.node].name << " has changed from " << outline.lowerLeftX
-                  << "," << outline.lowerLeftY << " to " << move.x << "," << move.y << std::endl;
-        outline.lowerLeftX = move.x;
-        outline.lowerLeftY = move.y;
+        applyNodeMove(*this, move);
         updateList.push_back(move.node);
     }
     // During initialization the nets are built afterwards, from the new positions.

@@ -16,3 +16,6 @@ struct NodeMove {
 // one), prints "reading from <file> ...", and returns the nodes whose
 // position changes, in file order; an invalid file ends the run.
 std::vector<NodeMove> readPlacementMoves(Tarvo& router, const std::string& filename);
+
+// Moves the node, saying so ("node <name> has changed from x,y to x,y").
+void applyNodeMove(Tarvo& router, const NodeMove& move);

@@ -55,7 +55,7 @@ void Tarvo::Union(std::map<IdType, IdType>& unionFind, IdType a, IdType b) {
         unionFind[pB] = pA;
 }
 
-std::vector<std::pair<IdType, CapType>> Tarvo::holdGreedyLoads() {
+std::vector<std::pair<IdType, CapType>> Tarvo::holdCurrentLoads() {
     // Today's overfull edges may keep their load but take no more.
     std::vector<std::pair<IdType, CapType>> savedCaps;
     for (IdType e = 0; e < edges.size(); ++e) {
@@ -68,7 +68,7 @@ std::vector<std::pair<IdType, CapType>> Tarvo::holdGreedyLoads() {
     return savedCaps;
 }
 
-void Tarvo::releaseGreedyLoads(const std::vector<std::pair<IdType, CapType>>& savedCaps) {
+void Tarvo::releaseHeldLoads(const std::vector<std::pair<IdType, CapType>>& savedCaps) {
     for (const auto& saved : savedCaps) {
         const IdType e = saved.first;
         edgeCaps[e] = saved.second;
@@ -110,7 +110,7 @@ bool Tarvo::greedyReroute(SubNetIdType id, std::vector<IdType>& prevPath) {
 void Tarvo::doGreedyImprovement() {
     if (params.maxGreedyIter == 0) return;
 
-    const std::vector<std::pair<IdType, CapType>> savedCaps = holdGreedyLoads();
+    const std::vector<std::pair<IdType, CapType>> savedCaps = holdCurrentLoads();
     std::cout << "performing " << params.maxGreedyIter << " greedy improvement iteration(s)"
               << std::endl;
     std::vector<IdType> prevPath;  // reused: no allocation per subnet
@@ -133,7 +133,7 @@ void Tarvo::doGreedyImprovement() {
             break;
         }
     }
-    releaseGreedyLoads(savedCaps);
+    releaseHeldLoads(savedCaps);
 }
 
 void Tarvo::breakCycle(IdType netId) {

@@ -185,7 +185,8 @@ void IncrementalRoute::negotiate() {
         std::cout << "Reinstating old solution" << std::endl;
         restoreMovedRoutes();
     }
-    releaseLoads();
+    r.releaseHeldLoads(heldCaps);
+    heldCaps.clear();
     r.ripUpEnd.stop = "incremental";
     r.ripUpEnd.iterations += negotiationIterations;
 }

@@ -28,18 +28,10 @@ size_t distinctNodes(const std::vector<NodeMove>& moves) {
     return size_t(std::unique(ids.begin(), ids.end()) - ids.begin());
 }
 
-void moveNode(Tarvo& r, const NodeMove& move) {
-    Shape& outline = r.nodes[move.node].shapes[0];
-    std::cout << "node " << r.nodes[move.node].name << " has changed from " << outline.lowerLeftX
-              << "," << outline.lowerLeftY << " to " << move.x << "," << move.y << std::endl;
-    outline.lowerLeftX = move.x;
-    outline.lowerLeftY = move.y;
-}
-
 // After a large move: every net built again from the new placement and
 // routed from scratch.
 void routeFromScratch(Tarvo& r, const std::vector<NodeMove>& moves) {
-    for (const NodeMove& move : moves) moveNode(r, move);
+    for (const NodeMove& move : moves) applyNodeMove(r, move);
     for (IdType n = 0; n < r.nets.size(); ++n) {
         r.clearNet(n);
         if (r.buildNet(n) > 0) ++r.routableNets;
@@ -96,7 +88,7 @@ void IncrementalRoute::importNegotiation() {
 void IncrementalRoute::applyMoves(const std::vector<NodeMove>& moves) {
     std::vector<IdType> nets;
     for (const NodeMove& move : moves) {
-        moveNode(r, move);
+        applyNodeMove(r, move);
         nets.insert(nets.end(), r.nodeIdToNetIdx[move.node].begin(),
                     r.nodeIdToNetIdx[move.node].end());
     }
@@ -197,26 +189,12 @@ void IncrementalRoute::planarUsage() {
         }
 }
 
-// The overflow the earlier routing left stays as it is: those edges keep
-// their load and count as full, so that only overflow the changes add is
-// negotiated.
-void IncrementalRoute::holdLoads() {
-    for (IdType e = 0; e < r.edges.size(); ++e) {
-        if (r.edgeUsages[e] <= r.edgeCaps[e]) continue;
-        heldCaps.emplace_back(e, r.edgeCaps[e]);
-        r.edgeCaps[e] = r.edgeUsages[e];
-    }
-    r.totalOverflow = r.overfullEdges = 0;
-}
-
-void IncrementalRoute::releaseLoads() {
-    for (const auto& held : heldCaps) r.edgeCaps[held.first] = held.second;
-    heldCaps.clear();
-}
-
 void IncrementalRoute::routeChanges() {
     planarUsage();
-    holdLoads();
+    // The overflow the earlier routing left stays as it is: those edges keep
+    // their load and count as full, so that only overflow the changes add is
+    // negotiated.
+    heldCaps = r.holdCurrentLoads();
     const DLMCost cost(r);
     const SearchRequest request = r.noExtraBox();
     for (const SubNetIdType& id : changed) r.routeSubNet(id, request, cost);
@@ -328,7 +306,7 @@ void IncrementalRoute::assignLayers() {
 
 void IncrementalRoute::improve() {
     if (r.params.maxGreedyIter == 0) return;
-    const std::vector<std::pair<IdType, CapType>> saved = r.holdGreedyLoads();
+    const std::vector<std::pair<IdType, CapType>> saved = r.holdCurrentLoads();
     std::cout << "performing " << r.params.maxGreedyIter << " greedy improvement iteration(s) on "
               << changed.size() << " subnets" << std::endl;
     std::vector<IdType> prevPath;
@@ -337,5 +315,5 @@ void IncrementalRoute::improve() {
         for (const SubNetIdType& id : changed) any = r.greedyReroute(id, prevPath) || any;
         if (!any) break;
     }
-    r.releaseGreedyLoads(saved);
+    r.releaseHeldLoads(saved);
 }

@@ -53,8 +53,6 @@ private:
     void installRoutes();
     void repairMovedNet(MovedNet& moved);
     void planarUsage();
-    void holdLoads();
-    void releaseLoads();
     void saveMovedRoutes();
     void restoreMovedRoutes();
     void lowerUsage(IdType e);
