@@ -26,19 +26,20 @@ const double maxKeptSpan = 0.3;
 }  // namespace
 
 void IncrementalRoute::saveMovedRoutes() {
-    bestRoutes.clear();
-    for (const MovedNet& moved : movedNets)
-        for (const SubNet& snet : r.nets[moved.net].subnets) bestRoutes.push_back(snet.segments);
+    for (MovedNet& moved : movedNets) {
+        const std::vector<SubNet>& subnets = r.nets[moved.net].subnets;
+        moved.best.resize(subnets.size());
+        for (IdType k = 0; k < subnets.size(); ++k) moved.best[k] = subnets[k].segments;
+    }
 }
 
 void IncrementalRoute::restoreMovedRoutes() {
-    size_t k = 0;
     for (const MovedNet& moved : movedNets)
-        for (IdType j = 0; j < r.nets[moved.net].subnets.size(); ++j, ++k) {
-            const SubNetIdType id(moved.net, j);
+        for (IdType k = 0; k < moved.best.size(); ++k) {
+            const SubNetIdType id(moved.net, k);
             r.ripUpSubNet(id);
-            for (IdType e : bestRoutes[k]) r.addSegment(id, e);
-            r.nets[moved.net].subnets[j].routed = 1;
+            for (IdType e : moved.best[k]) r.addSegment(id, e);
+            r.nets[moved.net].subnets[k].routed = 1;
         }
 }
 
@@ -96,16 +97,33 @@ bool IncrementalRoute::rerouteOverfull(uint32_t& rerouted) {
     return rerouted > 0;
 }
 
-// The planar usage of a net not kept on the planar grid taken off, as its
-// own bookkeeping is about to add it again.
-void IncrementalRoute::lowerUsage(IdType e) {
+// One track more or less on a planar edge, outside any subnet's
+// bookkeeping, with the overflow totals kept.
+void IncrementalRoute::shiftUsage(IdType e, int delta) {
     CapType& usage = r.edgeUsages[e];
     const CapType capacity = r.edgeCaps[e];
     const CapType before = usage > capacity ? CapType(usage - capacity) : CapType(0);
-    --usage;
+    usage = CapType(int(usage) + delta);
     const CapType after = usage > capacity ? CapType(usage - capacity) : CapType(0);
     r.totalOverflow = r.totalOverflow - before + after;
     if (after == 0 && before != 0) --r.overfullEdges;
+    if (after != 0 && before == 0) ++r.overfullEdges;
+}
+
+// A net on the planar grid in full counts once on each planar edge, but its
+// layered routes may cross one gcell side on two layers and then hold two
+// tracks there. While those routes may be kept, the tracks beyond the
+// first stay held, so that the negotiation leaves room for them.
+void IncrementalRoute::holdExtraTracks(const std::vector<std::vector<IdType>>& layered) {
+    std::vector<IdType>& edges = scratchIds;
+    edges.clear();
+    for (const std::vector<IdType>& route : layered) edges.insert(edges.end(), route.begin(), route.end());
+    sortDistinct(edges);
+    std::vector<IdType> planar;
+    appendProjection(r, edges, planar);
+    countedSet(planar, scratchEntries);
+    for (const auto& entry : scratchEntries)
+        for (uint32_t k = 1; k < entry.second; ++k) shiftUsage(entry.first, +1);
 }
 
 // Takes a net the moves did not reach onto the planar grid in full, so that
@@ -114,9 +132,9 @@ void IncrementalRoute::adoptNet(IdType n, std::vector<IdType>& edges) {
     Net& net = r.nets[n];
     std::vector<IdType> layered;
     planarDemand(r, net, layered, edges);
-    for (IdType e : edges) lowerUsage(e);
+    for (IdType e : edges) shiftUsage(e, -1);
     MovedNet adopted{n, std::vector<std::vector<IdType>>(net.subnets.size()),
-                     std::vector<uint8_t>(net.subnets.size(), 1)};
+                     std::vector<uint8_t>(net.subnets.size(), 1), {}};
     for (IdType k = 0; k < net.subnets.size(); ++k) {
         adopted.layered[k].swap(net.subnets[k].segments);
         edges.clear();
@@ -124,15 +142,25 @@ void IncrementalRoute::adoptNet(IdType n, std::vector<IdType>& edges) {
         sortDistinct(edges);
         for (IdType e : edges) r.addSegment(SubNetIdType(n, k), e);
     }
+    holdExtraTracks(adopted.layered);
+    for (const SubNet& snet : net.subnets) adopted.best.push_back(snet.segments);
     netMoved[n] = 1;
     movedNets.push_back(std::move(adopted));
 }
 
-// The nets whose routes cross an edge the changes made overfull join the
-// negotiation: without them, only the changed subnets could make way.
+// The nets whose routes cross an overfull edge join the negotiation: without
+// them, only the changed subnets could make way. Each edge brings its nets
+// in once, the first time it is overfull.
 void IncrementalRoute::adoptNetsOnOverflow() {
-    std::vector<uint8_t> overfull(r.edges.size(), 0);
-    for (IdType e = 0; e < r.edges.size(); ++e) overfull[e] = r.edgeUsages[e] > r.edgeCaps[e];
+    adoptedFor.resize(r.edges.size(), 0);
+    std::vector<uint8_t> due(r.edges.size(), 0);
+    bool any = false;
+    for (IdType e = 0; e < r.edges.size(); ++e) {
+        if (r.edgeUsages[e] <= r.edgeCaps[e] || adoptedFor[e]) continue;
+        due[e] = adoptedFor[e] = 1;
+        any = true;
+    }
+    if (!any) return;
     std::vector<IdType> adopt;
     for (IdType n = 0; n < r.nets.size(); ++n) {
         if (netMoved[n]) continue;
@@ -140,7 +168,7 @@ void IncrementalRoute::adoptNetsOnOverflow() {
         for (const SubNet& snet : r.nets[n].subnets) {
             for (IdType e : snet.segments) {
                 const IdType planar = planarEdgeOf(r, e);
-                if (planar != noId && overfull[planar]) crosses = true;
+                if (planar != noId && due[planar]) crosses = true;
                 if (crosses) break;
             }
             if (crosses) break;
@@ -156,13 +184,13 @@ void IncrementalRoute::adoptNetsOnOverflow() {
 }
 
 void IncrementalRoute::negotiate() {
-    if (r.overfullEdges > 0) adoptNetsOnOverflow();
     saveMovedRoutes();
     uint32_t bestOverflow = r.totalOverflow;
     double bestWire = r.wireCost();
     uint32_t sinceBest = 0;
     while (r.overfullEdges > 0 && negotiationIterations < maxIterations &&
            negotiationIterations < r.params.maxRipIter) {
+        adoptNetsOnOverflow();
         uint32_t rerouted = 0;
         const bool any = rerouteOverfull(rerouted);
         ++iterations;
@@ -187,6 +215,7 @@ void IncrementalRoute::negotiate() {
     }
     r.releaseHeldLoads(heldCaps);
     heldCaps.clear();
+    std::cout << "incremental call: overflow on the planar grid: " << r.totalOverflow << std::endl;
     r.ripUpEnd.stop = "incremental";
     r.ripUpEnd.iterations += negotiationIterations;
 }

@@ -95,7 +95,7 @@ void IncrementalRoute::applyMoves(const std::vector<NodeMove>& moves) {
     sortDistinct(nets);
     for (IdType n : nets) {
         netMoved[n] = 1;
-        movedNets.push_back({n, {}, {}});
+        movedNets.push_back({n, {}, {}, {}});
     }
     std::cout << "incremental call: " << distinctNodes(moves) << " cells moved, " << nets.size()
               << " nets touched" << std::endl;
@@ -180,13 +180,15 @@ void IncrementalRoute::planarUsage() {
             r.totalOverflow += r.edgeUsages[e] - r.edgeCaps[e];
             ++r.overfullEdges;
         }
-    for (const MovedNet& moved : movedNets)
+    for (const MovedNet& moved : movedNets) {
         for (IdType k = 0; k < moved.layered.size(); ++k) {
             edges.clear();
             appendProjection(r, moved.layered[k], edges);
             sortDistinct(edges);
             for (IdType e : edges) r.addSegment(SubNetIdType(moved.net, k), e);
         }
+        holdExtraTracks(moved.layered);
+    }
 }
 
 void IncrementalRoute::routeChanges() {

@@ -41,11 +41,13 @@ public:
 private:
     // A net on the planar grid in full (a moved pin's, or one that makes way
     // for the changes): the layered routes its subnets had, while their
-    // planar routes are worked on; `kept` tells the subnets that had one.
+    // planar routes are worked on; `kept` tells the subnets that had one,
+    // `best` holds their planar routes in the best routing seen.
     struct MovedNet {
         IdType net;
         std::vector<std::vector<IdType>> layered;
         std::vector<uint8_t> kept;
+        std::vector<std::vector<IdType>> best;
     };
 
     void importNegotiation();
@@ -55,9 +57,11 @@ private:
     void planarUsage();
     void saveMovedRoutes();
     void restoreMovedRoutes();
-    void lowerUsage(IdType e);
+    void shiftUsage(IdType e, int delta);
+    void holdExtraTracks(const std::vector<std::vector<IdType>>& layered);
     void adoptNet(IdType n, std::vector<IdType>& edges);
     void adoptNetsOnOverflow();
+    std::vector<uint8_t> adoptedFor;  // per planar edge: its crossing nets joined already
     bool rerouteOverfull(uint32_t& rerouted);
     void markChanged(SubNetIdType id);
     void keepReturnedRoutes();
@@ -71,9 +75,8 @@ private:
     std::vector<uint8_t> netMoved;      // per net
     std::vector<SubNetIdType> changed;  // sorted
     std::vector<std::pair<IdType, CapType>> heldCaps;
-    std::vector<std::vector<IdType>> bestRoutes;  // the moved nets' subnets, net by net
     uint32_t negotiationIterations = 0;
-    // Scratch of commitKeptNet.
+    // Scratch of commitKeptNet and holdExtraTracks.
     std::vector<IdType> scratchIds;
     std::vector<std::pair<IdType, uint32_t>> scratchEntries;
 };

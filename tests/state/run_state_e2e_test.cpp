@@ -210,7 +210,7 @@ TEST_F(RunState, MovedCellOnALargeNetReroutesOnlyTheSubnetsWhoseEndsMoved) {
     long crossing = 0;
     for (const std::string& line : run.lines())
         if (line.find(" more nets cross the added overflow") != std::string::npos)
-            crossing = std::stol(line.substr(std::string("incremental call: ").size()));
+            crossing += std::stol(line.substr(std::string("incremental call: ").size()));
     const std::map<std::string, std::string> before = routeBlocks(d.dir + "/first.route"),
                                              after = routeBlocks(routes);
     ASSERT_EQ(before.size(), after.size());
@@ -228,20 +228,37 @@ TEST_F(RunState, MovedCellOnALargeNetReroutesOnlyTheSubnetsWhoseEndsMoved) {
     EXPECT_TRUE(fileBytes(d.dir + "/again.route") == fileBytes(routes));
 }
 
-// One cell in a hundred moves: the routing passes the checker against the
-// moved placement, with overflow no higher than a run from scratch.
-TEST_F(RunState, SmallMoveGivesARoutingTheCheckerPasses) {
+// One cell in a hundred, then one in ten, moves: the routing passes the
+// checker against the moved placement, and the layers hold what the planar
+// grid held (a net that crosses one gcell side on two layers takes two of
+// its tracks on both grids, so layer assignment adds no overflow).
+TEST_F(RunState, SmallMovesGiveRoutingsTheCheckerPassesWithoutOverflowFromTheLayers) {
     const Design& d = *design;
     const std::vector<std::string> movable = movableNodes(d);
-    std::set<std::string> cells;
-    for (size_t k = 0; k < movable.size(); k += 100) cells.insert(movable[k]);
-    const std::string moved = movedPlacement(d, cells, -2, 1);
-    const std::string routes = d.dir + "/small.route";
-    const TarvoRun run = route(d, d.pl, {"-ReadRunState", first, "-UpdatePl", moved, "-o", routes});
-    ASSERT_EQ(run.status, 0) << run.out;
-    const TarvoRun check = runTarvoCheck({d.aux, "-plSol", moved, routes});
-    EXPECT_EQ(check.status, 0) << check.out;
-    EXPECT_FALSE(run.hasLine("routing the whole design instead"));
+    for (const size_t step : {100, 10}) {
+        SCOPED_TRACE("one cell in " + std::to_string(step));
+        std::set<std::string> cells;
+        for (size_t k = 0; k < movable.size(); k += step) cells.insert(movable[k]);
+        const std::string moved = movedPlacement(d, cells, -2, 1);
+        const std::string routes = d.dir + "/small.route";
+        const TarvoRun run =
+            route(d, d.pl, {"-ReadRunState", first, "-UpdatePl", moved, "-o", routes});
+        ASSERT_EQ(run.status, 0) << run.out;
+        const TarvoRun check = runTarvoCheck({d.aux, "-plSol", moved, routes});
+        EXPECT_EQ(check.status, 0) << check.out;
+        EXPECT_FALSE(run.hasLine("routing the whole design instead"));
+
+        const long planar = numberAfter(run, "incremental call: overflow on the planar grid: ");
+        const std::vector<std::string> lines = run.lines();
+        const auto assigned = std::find(lines.begin(), lines.end(), "after layer assignment");
+        const std::string overfill = "total normalized overfill is ";
+        const auto layered = std::find_if(assigned, lines.end(), [&](const std::string& line) {
+            return line.rfind(overfill, 0) == 0;
+        });
+        ASSERT_GE(planar, 0) << run.out;
+        ASSERT_NE(layered, lines.end()) << run.out;
+        EXPECT_LE(std::stol(layered->substr(overfill.size())), planar) << run.out;
+    }
 }
 
 // A third of the cells or more moved: the call says so and routes the whole
