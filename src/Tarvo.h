@@ -455,7 +455,8 @@ public:
     // vector is scratch space), and put the capacities back, counting their
     // overflow again. The incremental call's negotiation holds loads too.
     std::vector<std::pair<IdType, CapType>> holdCurrentLoads();
-    bool greedyReroute(SubNetIdType id, std::vector<IdType>& prevPath);
+    // corridor: the radius a re-route keeps to around the old route, 0 for none.
+    bool greedyReroute(SubNetIdType id, std::vector<IdType>& prevPath, unsigned corridor);
     GreedyCorridor greedyCorridorCells;  // reused by every re-route of -greedyCorridor
     void releaseHeldLoads(const std::vector<std::pair<IdType, CapType>>& savedCaps);
     void breakCycle(IdType netId);

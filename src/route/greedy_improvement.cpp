@@ -79,7 +79,7 @@ void Tarvo::releaseHeldLoads(const std::vector<std::pair<IdType, CapType>>& save
     }
 }
 
-bool Tarvo::greedyReroute(SubNetIdType id, std::vector<IdType>& prevPath) {
+bool Tarvo::greedyReroute(SubNetIdType id, std::vector<IdType>& prevPath, unsigned corridor) {
     const UnitCost cost(*this);
     // Anywhere on the grid, within the loads the pass started from, with the
     // lower bound taken from the subnet's own route.
@@ -90,10 +90,10 @@ bool Tarvo::greedyReroute(SubNetIdType id, std::vector<IdType>& prevPath) {
     request.useUnsafeLB = true;
     const std::vector<IdType>& route = nets[id.netId].subnets[id.subId].segments;
     prevPath.assign(route.begin(), route.end());
-    if (params.greedyCorridor) {
+    if (corridor) {
         IdType t1, t2;
         subnetEndTiles(*this, nets[id.netId], nets[id.netId].subnets[id.subId], t1, t2);
-        greedyCorridorCells.build(*this, prevPath, t1, t2, params.greedyCorridor);
+        greedyCorridorCells.build(*this, prevPath, t1, t2, corridor);
         request.corridor = &greedyCorridorCells.cells();
     }
     ripUpSubNet(id);
@@ -121,7 +121,7 @@ void Tarvo::doGreedyImprovement() {
         bool changed = false;
         for (size_t i = 0; i < fullorder.size(); ++i) {
             if (i % 10000 == 0) std::cout << i << "\r" << std::flush;
-            changed = greedyReroute(fullorder[i], prevPath) || changed;
+            changed = greedyReroute(fullorder[i], prevPath, params.greedyCorridor) || changed;
         }
         std::cout << "after greedy improvement iteration " << iterations << std::endl;
         printStatisticsLight();

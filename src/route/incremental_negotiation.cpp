@@ -16,8 +16,8 @@ namespace {
 
 // Rip-up iterations of the changed subnets at most, and without a better
 // routing at most.
-const uint32_t maxIterations = 30;
-const uint32_t maxIterationsWithoutGain = 5;
+const uint32_t maxIterations = 60;
+const uint32_t maxIterationsWithoutGain = 20;
 // The longest subnet of a net the moves did not reach that makes way for
 // the changes: its box's half perimeter at most this part of the grid's.
 // Longer ones search most of the grid for every re-route, for little gain.
@@ -37,6 +37,7 @@ void IncrementalRoute::restoreMovedRoutes() {
     for (const MovedNet& moved : movedNets)
         for (IdType k = 0; k < moved.best.size(); ++k) {
             const SubNetIdType id(moved.net, k);
+            if (r.nets[moved.net].subnets[k].segments == moved.best[k]) continue;
             r.ripUpSubNet(id);
             for (IdType e : moved.best[k]) r.addSegment(id, e);
             r.nets[moved.net].subnets[k].routed = 1;
@@ -72,6 +73,9 @@ bool IncrementalRoute::rerouteOverfull(uint32_t& rerouted) {
     std::sort(bySpan.begin(), bySpan.end(), [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first < b.first : a.second < b.second;
     });
+    // Where the short ones keep coming back to the same edges, the long ones,
+    // which have more ways around, go first.
+    if (stalled) std::reverse(bySpan.begin(), bySpan.end());
     due.clear();
     for (const auto& s : bySpan) due.push_back(s.second);
     const DLMCost dlm(r);
@@ -148,33 +152,43 @@ void IncrementalRoute::adoptNet(IdType n, std::vector<IdType>& edges) {
     movedNets.push_back(std::move(adopted));
 }
 
+// For every planar edge, the nets the moves did not reach that cross it, in
+// ascending order: built once, when the first nets join the negotiation.
+void IncrementalRoute::indexCrossingNets() {
+    std::vector<IdType> layered, planar;
+    std::vector<uint32_t> count(r.edges.size() + 1, 0);
+    auto eachNet = [&](auto visit) {
+        for (IdType n = 0; n < r.nets.size(); ++n) {
+            if (netMoved[n]) continue;
+            planarDemand(r, r.nets[n], layered, planar);
+            sortDistinct(planar);
+            for (IdType e : planar) visit(n, e);
+        }
+    };
+    eachNet([&](IdType, IdType e) { ++count[e + 1]; });
+    for (size_t e = 1; e < count.size(); ++e) count[e] += count[e - 1];
+    crossingStart = count;
+    crossingNets.resize(count.back());
+    eachNet([&](IdType n, IdType e) { crossingNets[count[e]++] = n; });
+}
+
 // The nets whose routes cross an overfull edge join the negotiation: without
 // them, only the changed subnets could make way. Each edge brings its nets
 // in once, the first time it is overfull.
 void IncrementalRoute::adoptNetsOnOverflow() {
-    adoptedFor.resize(r.edges.size(), 0);
-    std::vector<uint8_t> due(r.edges.size(), 0);
-    bool any = false;
-    for (IdType e = 0; e < r.edges.size(); ++e) {
-        if (r.edgeUsages[e] <= r.edgeCaps[e] || adoptedFor[e]) continue;
-        due[e] = adoptedFor[e] = 1;
-        any = true;
-    }
-    if (!any) return;
     std::vector<IdType> adopt;
-    for (IdType n = 0; n < r.nets.size(); ++n) {
-        if (netMoved[n]) continue;
-        bool crosses = false;
-        for (const SubNet& snet : r.nets[n].subnets) {
-            for (IdType e : snet.segments) {
-                const IdType planar = planarEdgeOf(r, e);
-                if (planar != noId && due[planar]) crosses = true;
-                if (crosses) break;
-            }
-            if (crosses) break;
+    for (IdType e = 0; e < r.edges.size(); ++e) {
+        if (r.edgeUsages[e] <= r.edgeCaps[e] || (!adoptedFor.empty() && adoptedFor[e])) continue;
+        if (adoptedFor.empty()) {
+            adoptedFor.assign(r.edges.size(), 0);
+            indexCrossingNets();
         }
-        if (crosses) adopt.push_back(n);
+        adoptedFor[e] = 1;
+        for (uint32_t k = crossingStart[e]; k < crossingStart[e + 1]; ++k)
+            if (!netMoved[crossingNets[k]]) adopt.push_back(crossingNets[k]);
     }
+    if (adopt.empty()) return;
+    sortDistinct(adopt);
     std::vector<IdType> edges;
     for (IdType n : adopt) adoptNet(n, edges);
     std::sort(movedNets.begin(), movedNets.end(),
@@ -191,6 +205,7 @@ void IncrementalRoute::negotiate() {
     while (r.overfullEdges > 0 && negotiationIterations < maxIterations &&
            negotiationIterations < r.params.maxRipIter) {
         adoptNetsOnOverflow();
+        stalled = sinceBest >= 2;
         uint32_t rerouted = 0;
         const bool any = rerouteOverfull(rerouted);
         ++iterations;

@@ -16,6 +16,12 @@ using namespace incremental;
 
 namespace {
 
+// The changed subnets lie in the congested parts of the design, where a
+// re-route on the layers over the subnet's whole box rarely finds more than
+// one near its route: greedy improvement keeps within this many gcells of
+// the route it improves (or within -greedyCorridor, when that is set).
+const unsigned defaultCorridor = 8;
+
 size_t movableNodes(const Tarvo& r) {
     return size_t(std::count_if(r.nodes.begin(), r.nodes.end(),
                                 [](const Node& n) { return n.type == MOVEABLE; }));
@@ -312,9 +318,11 @@ void IncrementalRoute::improve() {
     std::cout << "performing " << r.params.maxGreedyIter << " greedy improvement iteration(s) on "
               << changed.size() << " subnets" << std::endl;
     std::vector<IdType> prevPath;
+    const unsigned greedyCorridor = r.params.greedyCorridor ? r.params.greedyCorridor : defaultCorridor;
     for (iterations = 1; iterations <= r.params.maxGreedyIter; ++iterations) {
         bool any = false;
-        for (const SubNetIdType& id : changed) any = r.greedyReroute(id, prevPath) || any;
+        for (const SubNetIdType& id : changed)
+            any = r.greedyReroute(id, prevPath, greedyCorridor) || any;
         if (!any) break;
     }
     r.releaseHeldLoads(saved);

@@ -60,8 +60,8 @@ private:
     void shiftUsage(IdType e, int delta);
     void holdExtraTracks(const std::vector<std::vector<IdType>>& layered);
     void adoptNet(IdType n, std::vector<IdType>& edges);
+    void indexCrossingNets();
     void adoptNetsOnOverflow();
-    std::vector<uint8_t> adoptedFor;  // per planar edge: its crossing nets joined already
     bool rerouteOverfull(uint32_t& rerouted);
     void markChanged(SubNetIdType id);
     void keepReturnedRoutes();
@@ -76,6 +76,12 @@ private:
     std::vector<SubNetIdType> changed;  // sorted
     std::vector<std::pair<IdType, CapType>> heldCaps;
     uint32_t negotiationIterations = 0;
+    bool stalled = false;  // the last iterations brought no gain
+    // Per planar edge: its crossing nets joined the negotiation already; and
+    // the nets crossing it, from crossingStart[e] to crossingStart[e + 1].
+    std::vector<uint8_t> adoptedFor;
+    std::vector<uint32_t> crossingStart;
+    std::vector<IdType> crossingNets;
     // Scratch of commitKeptNet and holdExtraTracks.
     std::vector<IdType> scratchIds;
     std::vector<std::pair<IdType, uint32_t>> scratchEntries;
