@@ -20,7 +20,7 @@ namespace {
 // re-route on the layers over the subnet's whole box rarely finds more than
 // one near its route: greedy improvement keeps within this many gcells of
 // the route it improves (or within -greedyCorridor, when that is set).
-const unsigned defaultCorridor = 8;
+const unsigned defaultCorridor = 3;
 
 size_t movableNodes(const Tarvo& r) {
     return size_t(std::count_if(r.nodes.begin(), r.nodes.end(),
@@ -263,7 +263,7 @@ void IncrementalRoute::commitKeptNet(IdType n, std::vector<CapType>& usage) {
     net.gCells.assignSorted(scratchEntries);
 }
 
-// The nets the moves did not reach are never ripped up again, so their
+// A net none of whose subnets changed is never ripped up again, so its
 // edges need no user lists, unless the hot-nets report reads them.
 void IncrementalRoute::commitKeptRoutes(std::vector<CapType>& usage) {
     for (const MovedNet& moved : movedNets)
@@ -271,9 +271,11 @@ void IncrementalRoute::commitKeptRoutes(std::vector<CapType>& usage) {
             const SubNetIdType id(moved.net, k);
             if (!contains(changed, id)) r.nets[id.netId].subnets[k].segments = moved.layered[k];
         }
+    std::vector<uint8_t> hasChanged(r.nets.size(), 0);
+    for (const SubNetIdType& id : changed) hasChanged[id.netId] = 1;
     const bool listAll = !r.params.hotNetsFile.empty();
     for (IdType n = 0; n < r.nets.size(); ++n) {
-        if (!listAll && !netMoved[n]) {
+        if (!listAll && !hasChanged[n]) {
             commitKeptNet(n, usage);
             continue;
         }
