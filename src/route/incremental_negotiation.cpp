@@ -1,7 +1,8 @@
 // The negotiation of an incremental call: the changed subnets, and the
 // nets whose routes cross the overflow they add, ripped up and routed again
 // with the negotiated cost wherever an edge is overfull, short subnets
-// first; the best routing seen is kept.
+// first; the best routing seen is kept, and what overflow it leaves is
+// detoured around where a route within the capacities exists.
 
 #include <algorithm>
 #include <iostream>
@@ -15,9 +16,10 @@ using namespace incremental;
 namespace {
 
 // Rip-up iterations of the changed subnets at most, and without a better
-// routing at most.
-const uint32_t maxIterations = 60;
-const uint32_t maxIterationsWithoutGain = 20;
+// routing at most: what overflow is left then is detoured around, which
+// costs less than a long tail of iterations.
+const uint32_t maxIterations = 30;
+const uint32_t maxIterationsWithoutGain = 5;
 // The longest subnet of a net the moves did not reach that makes way for
 // the changes: its box's half perimeter at most this part of the grid's.
 // Longer ones search most of the grid for every re-route, for little gain.
@@ -197,6 +199,44 @@ void IncrementalRoute::adoptNetsOnOverflow() {
               << std::endl;
 }
 
+// What the negotiation left overfull: the subnets on such an edge, short ones
+// first, take a route that keeps within every capacity, however long, where
+// one exists, until the edge holds no more than its capacity. A subnet with
+// no such route keeps the one it has.
+void IncrementalRoute::detourLastOverflow() {
+    const DLMCost dlm(r);
+    SearchRequest anywhere = r.wholeGrid(SearchRequest());
+    anywhere.allowOverflow = false;
+    std::vector<IdType> old, path;
+    uint32_t detoured = 0;
+    for (IdType e = 0; e < r.edges.size(); ++e) {
+        if (r.edgeUsages[e] <= r.edgeCaps[e]) continue;
+        std::vector<std::pair<uint32_t, SubNetIdType>> bySpan;
+        for (const SubNetIdType& id : r.edges[e].subnets) bySpan.emplace_back(subnetSpan(r, id), id);
+        std::sort(bySpan.begin(), bySpan.end());
+        for (const auto& entry : bySpan) {
+            if (r.edgeUsages[e] <= r.edgeCaps[e]) break;
+            const SubNetIdType id = entry.second;
+            const Net& net = r.nets[id.netId];
+            SubNet& snet = r.nets[id.netId].subnets[id.subId];
+            old = snet.segments;
+            r.ripUpSubNet(id);
+            path.clear();
+            RouteShape shape = None;
+            r.routeMazeConstrain(id, net.points[snet.one], net.points[snet.two], anywhere, dlm, path,
+                                 shape);
+            for (IdType k : path.empty() ? old : path) r.addSegment(id, k);
+            snet.routed = 1;
+            if (path.empty()) continue;
+            markChanged(id);
+            ++detoured;
+        }
+    }
+    std::cout << "incremental call: " << detoured
+              << " subnets detoured around the overflow left, overflow added: " << r.totalOverflow
+              << std::endl;
+}
+
 void IncrementalRoute::negotiate() {
     saveMovedRoutes();
     uint32_t bestOverflow = r.totalOverflow;
@@ -228,6 +268,7 @@ void IncrementalRoute::negotiate() {
         std::cout << "Reinstating old solution" << std::endl;
         restoreMovedRoutes();
     }
+    if (r.overfullEdges > 0) detourLastOverflow();
     r.releaseHeldLoads(heldCaps);
     heldCaps.clear();
     std::cout << "incremental call: overflow on the planar grid: " << r.totalOverflow << std::endl;

@@ -62,6 +62,7 @@ private:
     void adoptNet(IdType n, std::vector<IdType>& edges);
     void indexCrossingNets();
     void adoptNetsOnOverflow();
+    void detourLastOverflow();
     bool rerouteOverfull(uint32_t& rerouted);
     void markChanged(SubNetIdType id);
     void keepReturnedRoutes();

@@ -261,6 +261,40 @@ TEST_F(RunState, SmallMovesGiveRoutingsTheCheckerPassesWithoutOverflowFromTheLay
     }
 }
 
+// Without rip-up iterations the overflow the moves add is detoured around:
+// subnets on overfull edges take routes within the capacities.
+TEST_F(RunState, OverflowLeftByTheNegotiationIsDetouredAround) {
+    const Design& d = *design;
+    const std::vector<std::string> movable = movableNodes(d);
+    std::set<std::string> cells;
+    for (size_t k = 0; k < movable.size(); k += 10) cells.insert(movable[k]);
+    const std::string moved = movedPlacement(d, cells, -2, 1);
+    const std::string routes = d.dir + "/detoured.route";
+    const TarvoRun run = route(
+        d, d.pl, {"-ReadRunState", first, "-UpdatePl", moved, "-maxRipIter", "0", "-o", routes});
+    ASSERT_EQ(run.status, 0) << run.out;
+    long added = -1, detoured = -1, left = -1;
+    for (const std::string& line : run.lines()) {
+        std::istringstream words(line);
+        std::string a, b;
+        long n = 0;
+        if (!(words >> a >> b >> n) || a + " " + b != "incremental call:") continue;
+        const size_t at = line.rfind("overflow added: ");
+        if (at == std::string::npos) continue;
+        const long overflow = std::stol(line.substr(at + 16));
+        if (line.find(" subnets routed, ") != std::string::npos) added = overflow;
+        if (line.find(" subnets detoured ") != std::string::npos) {
+            detoured = n;
+            left = overflow;
+        }
+    }
+    ASSERT_GT(added, 0) << run.out;
+    EXPECT_GT(detoured, 0) << run.out;
+    EXPECT_LT(left, added) << run.out;
+    const TarvoRun check = runTarvoCheck({d.aux, "-plSol", moved, routes});
+    EXPECT_EQ(check.status, 0) << check.out;
+}
+
 // A third of the cells or more moved: the call says so and routes the whole
 // design from the new placement.
 TEST_F(RunState, LargeMoveRoutesTheWholeDesign) {
