@@ -644,8 +644,7 @@ public:
     }
     void unsafeLBWeights(const CostFunction& f, const std::vector<IdType>& prevPath,
                          MazeSetup& s) const;
-    void boundNewSteps(const Net& theNet, CostType newStepPrice, MazeSetup& s) const;
-    void weighBound(MazeSetup& s) const;
+    void weighBound(const Net& theNet, CostType newStepPrice, MazeSetup& s) const;
     // The routing grid's whole area, for a search that may go anywhere.
     SearchRequest wholeGrid(SearchRequest request) const {
         request.botleft = Point(0, 0, 0);

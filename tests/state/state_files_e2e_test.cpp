@@ -61,7 +61,7 @@ void expectRejected(const TarvoRun& run, const std::string& file, unsigned line,
 // Each case edits a good file of the tiny design: line `line` (1-based)
 // replaced by `text`, or with `keep` set, only the first `keep` lines kept.
 // Its net 0 has 2 subnets; subnet 0 has 5 segments on lines 4 to 8, the first
-// (0 0 0)H in two dimensions, (0 3 2)H in three, as initial routing leaves
+// (0 0 0)H in two dimensions, (0 0 2)H in three, as initial routing leaves
 // them (no rip-up and re-route; no layer assignment in two dimensions).
 TEST(BrokenStateFiles, SubnetStateRejectedWithFileAndLine) {
     const std::string dir = tempDir();
@@ -69,7 +69,7 @@ TEST(BrokenStateFiles, SubnetStateRejectedWithFileAndLine) {
     ASSERT_EQ(runTiny({"-maxRipIter", "0", "-noLayerAssign", "-WriteSubNetState", good2D}).status, 0);
     ASSERT_EQ(runTiny({"-threeD", "-maxRipIter", "0", "-WriteSubNetState", good3D}).status, 0);
     ASSERT_EQ(fileLines(good2D).at(3), "(0 0 0)H");
-    ASSERT_EQ(fileLines(good3D).at(3), "(0 3 2)H");
+    ASSERT_EQ(fileLines(good3D).at(3), "(0 0 2)H");
     // The layered routes read into every grid kind, so the checks below do
     // not reject good files.
     for (const char* mode : {"-threeD", "-twoPointFiveD", "-twoD"}) {
@@ -114,7 +114,7 @@ TEST(BrokenStateFiles, SubnetStateRejectedWithFileAndLine) {
          "the segments of subnet 1 of net `n0' join no new point of the net to those of the "
          "subnets before it"},
         {"layer outside", true, 4, "(0 0 3)H", 0, 4, "layer 3 is outside the 3 layers of the grid"},
-        {"same edge twice", true, 5, "(0 3 2)H", 0, 5, "subnet 0 of net `n0' holds this edge twice"},
+        {"same edge twice", true, 5, "(0 0 2)H", 0, 5, "subnet 0 of net `n0' holds this edge twice"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
