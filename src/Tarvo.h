@@ -265,6 +265,12 @@ struct SearchRequest {
     const std::vector<IdType>* prevPath = nullptr;            // the route being replaced
     // The planar gcells (x + xTiles * y) a move may enter; null: all of them.
     const BitBoard* corridor = nullptr;
+    // Where the net's own edges cost epsilon, the negotiated-cost bound also
+    // counts the new edges a route to a target off the net's routing needs.
+    // Exact, with fewer tiles popped; the default flow leaves it off: on some
+    // designs the other routes of equal cost it finds lead rip-up into far
+    // more tree restructuring.
+    bool countNewSteps = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -644,7 +650,8 @@ public:
     }
     void unsafeLBWeights(const CostFunction& f, const std::vector<IdType>& prevPath,
                          MazeSetup& s) const;
-    void weighBound(const Net& theNet, CostType newStepPrice, MazeSetup& s) const;
+    void boundNewSteps(const Net& theNet, CostType newStepPrice, MazeSetup& s) const;
+    void weighBound(MazeSetup& s) const;
     // The routing grid's whole area, for a search that may go anywhere.
     SearchRequest wholeGrid(SearchRequest request) const {
         request.botleft = Point(0, 0, 0);

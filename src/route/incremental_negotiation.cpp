@@ -94,6 +94,7 @@ bool IncrementalRoute::rerouteOverfull(uint32_t& rerouted) {
         request.botleft = Point(std::min(p1.x, p2.x), std::min(p1.y, p2.y), p1.z);
         request.topright = Point(std::max(p1.x, p2.x), std::max(p1.y, p2.y), p2.z);
         request.maxCost = double(price);
+        request.countNewSteps = true;
         r.ripUpSubNet(id);
         r.routeSubNet(id, request, dlm);
         markChanged(id);
@@ -207,6 +208,7 @@ void IncrementalRoute::detourLastOverflow() {
     const DLMCost dlm(r);
     SearchRequest anywhere = r.wholeGrid(SearchRequest());
     anywhere.allowOverflow = false;
+    anywhere.countNewSteps = true;
     std::vector<IdType> old, path;
     uint32_t detoured = 0;
     for (IdType e = 0; e < r.edges.size(); ++e) {

@@ -204,7 +204,8 @@ void IncrementalRoute::routeChanges() {
     // negotiated.
     heldCaps = r.holdCurrentLoads();
     const DLMCost cost(r);
-    const SearchRequest request = r.noExtraBox();
+    SearchRequest request = r.noExtraBox();
+    request.countNewSteps = true;
     for (const SubNetIdType& id : changed) r.routeSubNet(id, request, cost);
     std::cout << "incremental call: " << changed.size()
               << " subnets routed, overflow added: " << r.totalOverflow << std::endl;

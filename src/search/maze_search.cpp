@@ -263,25 +263,32 @@ void Tarvo::expandMaze(const Cost& f, const MazeSetup& s) {
     }
 }
 
-// An overestimating bound: A* then heads for the target and settles for a
-// route at most the weight times the cheapest. Where the net's own edges cost
-// epsilon, a route to a target away from the net's routing still pays a new
-// edge's price for each step between the target and that routing, which the
-// bound counts before weighing it: otherwise it prices nearly every step at
-// epsilon and the weight buys little.
-void Tarvo::weighBound(const Net& theNet, CostType newStepPrice, MazeSetup& s) const {
-    const double w = params.searchWeight;
-    if (s.useEpsilonLB && newStepPrice > params.epsilon) {
-        CoordType nearest = std::numeric_limits<CoordType>::max();
-        for (const auto& cell : theNet.gCells) {
-            const Point& p = mazeTiles[cell.first].p;
-            const CoordType d = CoordType((s.target.x < p.x ? p.x - s.target.x : s.target.x - p.x) +
-                                          (s.target.y < p.y ? p.y - s.target.y : s.target.y - p.y));
-            nearest = std::min(nearest, d);
-        }
-        s.offRouting = nearest;
-        s.newStepExtra = w * (newStepPrice - params.epsilon);
+// Where the net's own edges cost epsilon, a route to a target away from the
+// net's routing still pays at least newStepPrice for each planar step between
+// the target and that routing: no own edge lies nearer the target than the
+// routing's nearest gcell. The bound counts those steps, and stays consistent:
+// an own edge joins two gcells at least that far from the target. A net of
+// very many gcells is not scanned for every search; its bound leaves them out.
+void Tarvo::boundNewSteps(const Net& theNet, CostType newStepPrice, MazeSetup& s) const {
+    const size_t maxScannedCells = 4096;
+    if (!s.useEpsilonLB || newStepPrice <= params.epsilon || theNet.gCells.size() > maxScannedCells)
+        return;
+    CoordType nearest = std::numeric_limits<CoordType>::max();
+    for (const auto& cell : theNet.gCells) {
+        const Point& p = mazeTiles[cell.first].p;
+        const CoordType d = CoordType((s.target.x < p.x ? p.x - s.target.x : s.target.x - p.x) +
+                                      (s.target.y < p.y ? p.y - s.target.y : s.target.y - p.y));
+        nearest = std::min(nearest, d);
     }
+    s.offRouting = nearest;
+    s.newStepExtra = newStepPrice - params.epsilon;
+}
+
+// An overestimating bound: A* then heads for the target and settles for a
+// route at most the weight times the cheapest.
+void Tarvo::weighBound(MazeSetup& s) const {
+    const double w = params.searchWeight;
+    s.newStepExtra *= w;
     s.minEdgeCostX *= w;
     s.minEdgeCostY *= w;
     s.minEdgeCostZ *= w;
@@ -344,7 +351,10 @@ CostType Tarvo::routeMazeConstrain(SubNetIdType SubNetId, Point one, Point two,
     s.minEdgeCostZ = s.useEpsilonLB ? params.epsilon : 2 * params.viaFactor;
     if (request.useUnsafeLB && request.prevPath) unsafeLBWeights(f, *request.prevPath, s);
     const DLMCost* const dlm = dynamic_cast<const DLMCost*>(&f);
-    if (dlm && params.searchWeight != 1.0) weighBound(theNet, edgeBase, s);
+    if (dlm && (request.countNewSteps || params.searchWeight != 1.0)) {
+        boundNewSteps(theNet, edgeBase, s);
+        if (params.searchWeight != 1.0) weighBound(s);
+    }
     if (!mazeLayerSteps.empty())
         s.layerSteps = &mazeLayerSteps[size_t(s.target.z) * tiles.size() * 4];
 

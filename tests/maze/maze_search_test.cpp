@@ -285,11 +285,12 @@ struct WeightedSearch {
     uint64_t pops;
 };
 
-WeightedSearch searchWeighted(Grid& g, IdType n, IdType sub) {
+WeightedSearch searchWeighted(Grid& g, IdType n, IdType sub, bool countNewSteps = false) {
     Tarvo& r = g.r();
     const Net& net = r.nets[n];
     const SubNet& snet = net.subnets[sub];
     SearchRequest request;
+    request.countNewSteps = countNewSteps;
     request.topright = Point(CoordType(r.xTiles - 1), CoordType(r.yTiles - 1), 0);
     std::vector<IdType> path;
     RouteShape shape;
@@ -350,6 +351,32 @@ TEST(MazeSearch, WeightedBoundStaysWithinItsFactor) {
             }
         }
     }
+}
+
+// Where the net's own edges cost epsilon, a route to a target away from the
+// net's routing pays a new edge's price for every step between the target and
+// that routing. Counting those steps in the bound keeps the search exact: the
+// subnet from the end of a laid row to a far corner costs its 30 new edges
+// and one bend, as with the plain bound (an epsilon a step), but the search
+// pops only part of the grid.
+TEST(MazeSearch, NewStepsInTheBoundKeepTheCheapestRoute) {
+    Grid g(30, 12, false, 10);
+    Tarvo& r = g.r();
+    const IdType n = g.addNet({Point(0, 0, 0), Point(10, 0, 0), Point(29, 11, 0)}, {{0, 1}, {1, 2}});
+    std::vector<Point> row;
+    for (CoordType x = 0; x <= 10; ++x) row.push_back(Point(x, 0, 0));
+    g.lay(SubNetIdType(n, 0), row);
+    const WeightedSearch plain = searchWeighted(g, n, 1);
+    const WeightedSearch found = searchWeighted(g, n, 1, true);
+    const IdType e = g.edge(Point(20, 5, 0), Point(21, 5, 0));
+    const CostType newEdge = DLMCost(r)(HORIZ, r.edgeCosts[e].factor, r.edgeCaps[e], 1,
+                                        r.edgeCosts[e].historyCost, 1);
+    EXPECT_EQ(found.edges, 30u);
+    EXPECT_NEAR(found.cost, 30 * newEdge + r.params.bendCost, 1e-9);
+    EXPECT_NEAR(plain.cost, found.cost, 1e-9);
+    // The plain bound pops nearly all 360 tiles.
+    EXPECT_GT(plain.pops, uint64_t(30 * 12 * 3 / 4));
+    EXPECT_LT(found.pops, uint64_t(30 * 12 * 3 / 4));
 }
 
 // The weight leaves other cost functions alone.
