@@ -225,7 +225,10 @@ void IncrementalRoute::detourLastOverflow() {
             r.ripUpSubNet(id);
             path.clear();
             RouteShape shape = None;
-            r.routeMazeConstrain(id, net.points[snet.one], net.points[snet.two], anywhere, dlm, path,
+            // The planar grid has one layer: pins above it are searched on it.
+            const Point& a = net.points[snet.one];
+            const Point& b = net.points[snet.two];
+            r.routeMazeConstrain(id, Point(a.x, a.y, 0), Point(b.x, b.y, 0), anywhere, dlm, path,
                                  shape);
             for (IdType k : path.empty() ? old : path) r.addSegment(id, k);
             snet.routed = 1;
