@@ -124,7 +124,8 @@ void IncrementalRoute::shiftUsage(IdType e, int delta) {
 void IncrementalRoute::holdExtraTracks(const std::vector<std::vector<IdType>>& layered) {
     std::vector<IdType>& edges = scratchIds;
     edges.clear();
-    for (const std::vector<IdType>& route : layered) edges.insert(edges.end(), route.begin(), route.end());
+    for (const std::vector<IdType>& route : layered)
+        edges.insert(edges.end(), route.begin(), route.end());
     sortDistinct(edges);
     std::vector<IdType> planar;
     appendProjection(r, edges, planar);
@@ -179,13 +180,14 @@ void IncrementalRoute::indexCrossingNets() {
 // them, only the changed subnets could make way. Each edge brings its nets
 // in once, the first time it is overfull.
 void IncrementalRoute::adoptNetsOnOverflow() {
+    if (r.overfullEdges == 0) return;
+    if (adoptedFor.empty()) {
+        adoptedFor.assign(r.edges.size(), 0);
+        indexCrossingNets();
+    }
     std::vector<IdType> adopt;
     for (IdType e = 0; e < r.edges.size(); ++e) {
-        if (r.edgeUsages[e] <= r.edgeCaps[e] || (!adoptedFor.empty() && adoptedFor[e])) continue;
-        if (adoptedFor.empty()) {
-            adoptedFor.assign(r.edges.size(), 0);
-            indexCrossingNets();
-        }
+        if (r.edgeUsages[e] <= r.edgeCaps[e] || adoptedFor[e]) continue;
         adoptedFor[e] = 1;
         for (uint32_t k = crossingStart[e]; k < crossingStart[e + 1]; ++k)
             if (!netMoved[crossingNets[k]]) adopt.push_back(crossingNets[k]);
@@ -214,7 +216,8 @@ void IncrementalRoute::detourLastOverflow() {
     for (IdType e = 0; e < r.edges.size(); ++e) {
         if (r.edgeUsages[e] <= r.edgeCaps[e]) continue;
         std::vector<std::pair<uint32_t, SubNetIdType>> bySpan;
-        for (const SubNetIdType& id : r.edges[e].subnets) bySpan.emplace_back(subnetSpan(r, id), id);
+        for (const SubNetIdType& id : r.edges[e].subnets)
+            bySpan.emplace_back(subnetSpan(r, id), id);
         std::sort(bySpan.begin(), bySpan.end());
         for (const auto& entry : bySpan) {
             if (r.edgeUsages[e] <= r.edgeCaps[e]) break;

@@ -321,7 +321,8 @@ void IncrementalRoute::improve() {
     std::cout << "performing " << r.params.maxGreedyIter << " greedy improvement iteration(s) on "
               << changed.size() << " subnets" << std::endl;
     std::vector<IdType> prevPath;
-    const unsigned greedyCorridor = r.params.greedyCorridor ? r.params.greedyCorridor : defaultCorridor;
+    const unsigned greedyCorridor =
+        r.params.greedyCorridor ? r.params.greedyCorridor : defaultCorridor;
     for (iterations = 1; iterations <= r.params.maxGreedyIter; ++iterations) {
         bool any = false;
         for (const SubNetIdType& id : changed)

@@ -362,7 +362,8 @@ TEST(MazeSearch, WeightedBoundStaysWithinItsFactor) {
 TEST(MazeSearch, NewStepsInTheBoundKeepTheCheapestRoute) {
     Grid g(30, 12, false, 10);
     Tarvo& r = g.r();
-    const IdType n = g.addNet({Point(0, 0, 0), Point(10, 0, 0), Point(29, 11, 0)}, {{0, 1}, {1, 2}});
+    const IdType n =
+        g.addNet({Point(0, 0, 0), Point(10, 0, 0), Point(29, 11, 0)}, {{0, 1}, {1, 2}});
     std::vector<Point> row;
     for (CoordType x = 0; x <= 10; ++x) row.push_back(Point(x, 0, 0));
     g.lay(SubNetIdType(n, 0), row);
