@@ -245,6 +245,37 @@ void IncrementalRoute::detourLastOverflow() {
               << std::endl;
 }
 
+// A subnet that made way goes back to the planar route it had wherever that
+// fits again once the negotiation is over (its net holds the edge already,
+// or the edge has a free track): its layers come back with it, where a new
+// route would be put on the layers that the others left.
+void IncrementalRoute::returnWhereRoom() {
+    std::vector<IdType> old, current;
+    size_t m = 0;
+    uint32_t returned = 0;
+    for (const SubNetIdType& id : changed) {
+        while (movedNets[m].net < id.netId) ++m;
+        const MovedNet& moved = movedNets[m];
+        if (!moved.kept[id.subId]) continue;
+        SubNet& snet = r.nets[id.netId].subnets[id.subId];
+        old.clear();
+        appendProjection(r, moved.layered[id.subId], old);
+        sortDistinct(old);
+        if (old == snet.segments) continue;
+        current = snet.segments;
+        r.ripUpSubNet(id);
+        const SegmentHash& own = r.nets[id.netId].hashedSegments;
+        const bool fits = std::all_of(old.begin(), old.end(), [&](IdType e) {
+            return own.contains(e) || r.edgeUsages[e] < r.edgeCaps[e];
+        });
+        for (IdType e : fits ? old : current) r.addSegment(id, e);
+        snet.routed = 1;
+        returned += fits;
+    }
+    std::cout << "incremental call: " << returned << " subnets back on their earlier routes"
+              << std::endl;
+}
+
 void IncrementalRoute::negotiate() {
     saveMovedRoutes();
     uint32_t bestOverflow = r.totalOverflow;
@@ -277,6 +308,7 @@ void IncrementalRoute::negotiate() {
         restoreMovedRoutes();
     }
     if (r.overfullEdges > 0) detourLastOverflow();
+    returnWhereRoom();
     r.releaseHeldLoads(heldCaps);
     heldCaps.clear();
     std::cout << "incremental call: overflow on the planar grid: " << r.totalOverflow << std::endl;

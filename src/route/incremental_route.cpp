@@ -299,7 +299,7 @@ void IncrementalRoute::assignLayers() {
     std::vector<CapType> usage(r.fulledges.size(), 0);
     commitKeptRoutes(usage);
     movedNets.clear();
-    const uint64_t saved = assignLayersOf(r, changed, usage);
+    assignLayersOf(r, changed, usage);
     r.totalOverflow = r.overfullEdges = 0;
     for (IdType e = 0; e < usage.size(); ++e) {
         if (usage[e] <= r.fulledgeCaps[e]) continue;
@@ -312,7 +312,6 @@ void IncrementalRoute::assignLayers() {
     assignPinLayersOf(r, changed);
     std::cout << "after layer assignment" << std::endl;
     r.printStatistics(true, false);
-    std::cout << "number of segments saved: " << saved << std::endl;
 }
 
 void IncrementalRoute::improve() {

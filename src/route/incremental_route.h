@@ -63,6 +63,7 @@ private:
     void indexCrossingNets();
     void adoptNetsOnOverflow();
     void detourLastOverflow();
+    void returnWhereRoom();
     bool rerouteOverfull(uint32_t& rerouted);
     void markChanged(SubNetIdType id);
     void keepReturnedRoutes();

@@ -7,6 +7,8 @@
 // stacks and to layer 0 at both ends. The shorter of the two walks is kept.
 // The full grid then becomes the routing grid, and the via stacks at pins
 // above layer 0 are cut or extended so that they end on the pin's layer.
+// The incremental call, which puts a few subnets on the layers among routes
+// that keep theirs, chooses the layers of each walk together instead.
 // With -minVias each net is put on the layers at once instead, over the
 // tree of its planar routes (route/tree_layer_assignment.h), its subnets'
 // routes ending on their pins' layers already.
@@ -108,10 +110,13 @@ void commitSubnet(Tarvo& r, SubNetIdType id, CountNet countNet, bool listUsers =
 
 class LayerAssigner {
 public:
-    // The layered edges start with the usages given, or empty.
-    explicit LayerAssigner(Tarvo& r, const std::vector<CapType>* usage = nullptr)
+    // The layered edges start with the usages given, or empty. With
+    // `chooseJointly` each walk's layers are chosen together (layerChain)
+    // instead of move by move.
+    explicit LayerAssigner(Tarvo& r, const std::vector<CapType>* usage = nullptr,
+                           bool chooseJointly = false)
         : r(r), plane(r.xTiles * r.yTiles), layers(CoordType(r.fulltiles.size())),
-          gcellStamp(plane, 0), gcellIndex(plane, 0) {
+          jointly(chooseJointly), gcellStamp(plane, 0), gcellIndex(plane, 0) {
         routing.build(r.tiles);
         layered.build(r.fulltiles, r.xTiles, r.yTiles);
         candidates.resize(layers);
@@ -138,6 +143,8 @@ private:
     void walkRoute(const Point& p1, const Point& p2);
     void keepSimple(IdType gcell);
     void layerWalk(bool backward, std::vector<IdType>& out) const;
+    void layerChain(std::vector<IdType>& out);
+    void missingStack(IdType gcell, unsigned* missing) const;
     IdType planarEdge(IdType gcell, Direction d, CoordType z) const {
         return d == PlusX    ? layered.at(gcell, z).incX
                : d == MinusX ? layered.at(gcell - 1, z).incX
@@ -150,6 +157,7 @@ private:
     Tarvo& r;
     const IdType plane;
     const CoordType layers;
+    const bool jointly;
     const Net* net = nullptr;
     FlatLinks routing;
     LayeredLinks layered;
@@ -166,6 +174,12 @@ private:
     // Scratch of a layer choice, one entry per layer (and one more).
     mutable std::vector<IdType> candidates;
     mutable std::vector<unsigned> missingVias;
+    // Scratch of layerChain: per gcell of the walk and layer, the stack's
+    // missing vias and the cheapest walk so far; per move and layer, the
+    // layer of the move before.
+    std::vector<unsigned> chainMissing;
+    std::vector<double> chainCost, nextCost;
+    std::vector<CoordType> chainFrom;
 };
 
 // Marks a routing edge of the subnet as walked; false when it is not the
@@ -311,6 +325,92 @@ void LayerAssigner::layerWalk(bool backward, std::vector<IdType>& out) const {
     out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
+// missing[k]: the vias from layer 0 up to layer k at the gcell that the net
+// does not hold yet (one entry per layer).
+void LayerAssigner::missingStack(IdType gcell, unsigned* missing) const {
+    const SegmentHash& own = net->hashedSegments;
+    missing[0] = 0;
+    for (CoordType k = 0; k + 1 < layers; ++k)
+        missing[k + 1] = missing[k] + !own.contains(layered.at(gcell, k).incZ);
+}
+
+// The layers of the whole walk chosen together, by dynamic programming over
+// its moves: the least overflow first, then the fewest layered edges the net
+// does not hold yet (a move on an edge of its own adds none, a via stack
+// between two moves' layers adds its missing vias). A move by move choice
+// climbs wherever the next edge of its layer is full and climbs back after;
+// chosen together, a walk stays on a layer with room along the stretch.
+void LayerAssigner::layerChain(std::vector<IdType>& out) {
+    // Overflow outweighs any number of layered edges one walk can save.
+    const double overflowPrice = 1e6;
+    const size_t n = gcells.size(), L = layers;
+    chainMissing.resize(n * L);
+    for (size_t i = 0; i < n; ++i) missingStack(gcells[i], &chainMissing[i * L]);
+    auto stack = [&](size_t i, CoordType a, CoordType b) {
+        const unsigned* missing = &chainMissing[i * L];
+        return double(missing[std::max(a, b)] - missing[std::min(a, b)]);
+    };
+    const double unusable = std::numeric_limits<double>::infinity();
+    const SegmentHash& own = net->hashedSegments;
+    // Before the first move the walk is on layer 0.
+    chainCost.assign(L, unusable);
+    chainCost[0] = 0.0;
+    chainFrom.resize((n - 1) * L);
+    nextCost.resize(L);
+    for (size_t i = 0; i + 1 < n; ++i) {
+        const Direction d = directionOf(gcells[i], gcells[i + 1], r.xTiles);
+        for (CoordType z = 0; z < L; ++z) {
+            const IdType e = planarEdge(gcells[i], d, z);
+            if (e == noId) {
+                nextCost[z] = unusable;
+                continue;
+            }
+            // A gcell side the net crosses already is taken on the layer it
+            // holds: another layer there would take a second track, which
+            // the planar routing never counted.
+            const double move =
+                own.contains(e)
+                    ? -overflowPrice
+                    : 1.0 + overflowPrice * std::max(1.0 + loads[e].usage - loads[e].capacity, 0.0);
+            // The layer of the move before (the stack at gcell i joins it).
+            CoordType bestFrom = 0;
+            double best = unusable;
+            for (CoordType a = 0; a < L; ++a) {
+                const double c = chainCost[a] + stack(i, a, z);
+                if (c < best) {
+                    best = c;
+                    bestFrom = a;
+                }
+            }
+            nextCost[z] = best + move;
+            chainFrom[i * L + z] = bestFrom;
+        }
+        chainCost.swap(nextCost);
+    }
+    CoordType last = 0;
+    double best = unusable;
+    for (CoordType z = 0; z < L; ++z) {
+        const double c = chainCost[z] + stack(n - 1, z, 0);
+        if (c < best) {
+            best = c;
+            last = z;
+        }
+    }
+    TARVO_ASSERT(best < unusable && "a planar move has a layered edge");
+    out.clear();
+    appendVias(gcells[n - 1], last, 0, out);
+    CoordType z = last;
+    for (size_t i = n - 1; i-- > 0;) {
+        const Direction d = directionOf(gcells[i], gcells[i + 1], r.xTiles);
+        out.push_back(planarEdge(gcells[i], d, z));
+        const CoordType before = chainFrom[i * L + z];
+        appendVias(gcells[i], before, z, out);
+        z = before;
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
 void LayerAssigner::assign(SubNetIdType id) {
     net = &r.nets[id.netId];
     SubNet& snet = r.nets[id.netId].subnets[id.subId];
@@ -325,6 +425,12 @@ void LayerAssigner::assign(SubNetIdType id) {
     path.assign(snet.segments.begin(), snet.segments.end());
     taken.assign(path.size(), 0);
     walkRoute(p1, p2);
+    if (jointly) {
+        layerChain(forward);
+        snet.segments.assign(forward.begin(), forward.end());
+        commitSubnet(r, id, [this](IdType e) { ++loads[e].usage; });
+        return;
+    }
     layerWalk(false, forward);
     layerWalk(true, backward);
     if (forward.size() < backward.size()) {
@@ -518,12 +624,10 @@ void commitLayeredRoute(Tarvo& r, SubNetIdType id, std::vector<CapType>& usage, 
     commitSubnet(r, id, [&usage](IdType e) { ++usage[e]; }, listUsers);
 }
 
-uint64_t assignLayersOf(Tarvo& r, const std::vector<SubNetIdType>& ids,
-                        std::vector<CapType>& usage) {
-    LayerAssigner assigner(r, &usage);
+void assignLayersOf(Tarvo& r, const std::vector<SubNetIdType>& ids, std::vector<CapType>& usage) {
+    LayerAssigner assigner(r, &usage, true);
     for (const SubNetIdType& id : ids) assigner.assign(id);
     usage = assigner.usages();
-    return assigner.segmentsSaved;
 }
 
 void assignPinLayersOf(Tarvo& r, const std::vector<SubNetIdType>& ids) {
