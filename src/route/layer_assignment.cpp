@@ -266,19 +266,26 @@ void LayerAssigner::appendVias(IdType gcell, CoordType from, CoordType to,
         out.push_back(layered.at(gcell, k).incZ);
 }
 
+// missing[k]: the vias from layer 0 up to layer k at the gcell that the net
+// does not hold yet (one entry per layer).
+void LayerAssigner::missingStack(IdType gcell, unsigned* missing) const {
+    const SegmentHash& own = net->hashedSegments;
+    missing[0] = 0;
+    for (CoordType k = 0; k + 1 < layers; ++k)
+        missing[k + 1] = missing[k] + !own.contains(layered.at(gcell, k).incZ);
+}
+
 CoordType LayerAssigner::chooseLayer(IdType gcell, Direction d, CoordType a) const {
     const SegmentHash& own = net->hashedSegments;
     // The candidates' loads are asked for together, and the net's vias at
-    // the gcell looked up once: missing[k] counts those from layer 0 to k
-    // that the net does not hold yet.
+    // the gcell looked up once.
     IdType* candidate = candidates.data();
-    unsigned* missing = missingVias.data();
     for (CoordType j = 0; j < layers; ++j) {
         candidate[j] = planarEdge(gcell, d, j);
         if (candidate[j] != noId) __builtin_prefetch(&loads[candidate[j]]);
-        if (j + 1 < layers)
-            missing[j + 1] = missing[j] + !own.contains(layered.at(gcell, j).incZ);
     }
+    unsigned* missing = missingVias.data();
+    missingStack(gcell, missing);
     CoordType bestLayer = 0xFFFF;
     unsigned bestVias = std::numeric_limits<unsigned>::max();
     double bestOverflow = std::numeric_limits<double>::max();
@@ -325,21 +332,12 @@ void LayerAssigner::layerWalk(bool backward, std::vector<IdType>& out) const {
     out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
-// missing[k]: the vias from layer 0 up to layer k at the gcell that the net
-// does not hold yet (one entry per layer).
-void LayerAssigner::missingStack(IdType gcell, unsigned* missing) const {
-    const SegmentHash& own = net->hashedSegments;
-    missing[0] = 0;
-    for (CoordType k = 0; k + 1 < layers; ++k)
-        missing[k + 1] = missing[k] + !own.contains(layered.at(gcell, k).incZ);
-}
-
 // The layers of the whole walk chosen together, by dynamic programming over
 // its moves: the least overflow first, then the fewest layered edges the net
 // does not hold yet (a move on an edge of its own adds none, a via stack
-// between two moves' layers adds its missing vias). A move by move choice
-// climbs wherever the next edge of its layer is full and climbs back after;
-// chosen together, a walk stays on a layer with room along the stretch.
+// between two moves' layers adds its missing vias). The walk's choice weighs
+// one move from the layer it is on; this one weighs every stack and every
+// edge of the net's own along the route at once.
 void LayerAssigner::layerChain(std::vector<IdType>& out) {
     // Overflow outweighs any number of layered edges one walk can save.
     const double overflowPrice = 1e6;

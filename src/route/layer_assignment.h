@@ -19,8 +19,7 @@ void commitLayeredRoute(Tarvo& r, SubNetIdType id, std::vector<CapType>& usage, 
 // layered `usage`, committing each as the whole assignment does. Each
 // route's layers are chosen together (the least overflow, then the fewest
 // layered edges new to its net), not move by move: among routes that keep
-// their layers, a move-by-move walk climbs over every full stretch of its
-// layer and back.
+// their layers, where the free tracks are scattered, this saves vias.
 void assignLayersOf(Tarvo& r, const std::vector<SubNetIdType>& ids, std::vector<CapType>& usage);
 
 // After the grids are exchanged: the ends of the subnets `ids` that have a
