@@ -22,8 +22,13 @@ const uint32_t maxIterations = 30;
 const uint32_t maxIterationsWithoutGain = 5;
 // The longest subnet of a net the moves did not reach that makes way for
 // the changes: its box's half perimeter at most this part of the grid's.
-// Longer ones search most of the grid for every re-route, for little gain.
-const double maxKeptSpan = 0.3;
+// Longer ones search far beyond the changes for every re-route, and where
+// they move, their new routes take more bends, which cost vias on the
+// layers; the short ones make way with less (on a congested 100k-net
+// design, a twentieth of the grid's half perimeter gives a quarter less
+// negotiation and less wire and vias than 0.3; a thirtieth left overflow
+// to the detour step that it could not remove).
+const double maxKeptSpan = 0.05;
 
 }  // namespace
 
