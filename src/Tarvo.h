@@ -637,6 +637,9 @@ public:
     // many were written.
     unsigned gridMoves(IdType tileId, const Point& botleft, const Point& topright,
                        MazeMove* moves, IdType skip = noId) const;
+    // The moves out of a tile anywhere on the grid, for the walks outside
+    // the maze search (out of line: gridMoves stays inline in the search).
+    unsigned tileMoves(IdType tileId, MazeMove* moves) const;
     void mazeBendCosts(IdType currTile, IdType parent, const Point& t, CostType (&bend)[3]) const;
     // The bound lb gives, inline for the search's inner loop. Coordinates are
     // small integers, so their differences are exact in double.
@@ -663,10 +666,11 @@ public:
     // Subnet routing (route/subnet_routing.cpp).
     std::vector<IdType> subnetPath;  // the route being recorded
     void printUnroutable(SubNetIdType subNetId) const;
-    // Cycle breaking (route/greedy_improvement.cpp): union-find over tile
-    // ids; a tile absent from the map reads as having parent 0.
-    static IdType Find(std::map<IdType, IdType>& unionFind, IdType a);
-    static void Union(std::map<IdType, IdType>& unionFind, IdType a, IdType b);
+    // Cycle breaking (route/greedy_improvement.cpp): union-find over the
+    // places 0..n-1 of a net's tiles, the smaller root joining the larger.
+    static IdType Find(std::vector<IdType>& parent, IdType a);
+    static void Union(std::vector<IdType>& parent, IdType a, IdType b);
+    std::vector<IdType> cycleCells, cycleParents;  // breakCycle's scratch
     // Subnet ordering (route/subnet_ordering.cpp): reorders one cluster's
     // distinct subnets for re-routing, from the cluster's measures, its
     // candidate list in net-id order and the loop's stagnation flag.

@@ -2,9 +2,9 @@
 // cost while no edge may go beyond its load at the start of the pass, and
 // the cycles a re-route leaves in its net's routing broken afterwards.
 
+#include <algorithm>
 #include <iostream>
 #include <limits>
-#include <map>
 #include <vector>
 
 #include "Tarvo.h"
@@ -33,26 +33,26 @@ bool routingHasCycle(const Net& theNet) {
 
 }  // namespace
 
-IdType Tarvo::Find(std::map<IdType, IdType>& unionFind, IdType a) {
+IdType Tarvo::Find(std::vector<IdType>& parent, IdType a) {
     // Iterative, so that a long chain of joined tiles cannot exhaust the stack.
     IdType root = a;
-    while (unionFind[root] != root) root = unionFind[root];
+    while (parent[root] != root) root = parent[root];
     while (a != root) {
-        IdType& parent = unionFind[a];
-        a = parent;
-        parent = root;
+        IdType& up = parent[a];
+        a = up;
+        up = root;
     }
     return root;
 }
 
-void Tarvo::Union(std::map<IdType, IdType>& unionFind, IdType a, IdType b) {
-    const IdType pA = Find(unionFind, a);
-    const IdType pB = Find(unionFind, b);
+void Tarvo::Union(std::vector<IdType>& parent, IdType a, IdType b) {
+    const IdType pA = Find(parent, a);
+    const IdType pB = Find(parent, b);
     TARVO_ASSERT(pA != pB);
     if (pA < pB)
-        unionFind[pA] = pB;
+        parent[pA] = pB;
     else
-        unionFind[pB] = pA;
+        parent[pB] = pA;
 }
 
 std::vector<std::pair<IdType, CapType>> Tarvo::holdCurrentLoads() {
@@ -145,15 +145,25 @@ void Tarvo::breakCycle(IdType netId) {
     std::vector<bool> beforeRouted(numSubNets), snetRouted(numSubNets);
     for (size_t j = 0; j < numSubNets; ++j) beforeRouted[j] = net.subnets[j].routed;
 
-    std::map<IdType, IdType> unionFind;
-    for (const auto& cell : net.gCells) unionFind[cell.first] = cell.first;
+    // Union-find over the net's tiles, by their place in its ascending tile
+    // list: the order of the places is the order of the tiles.
+    std::vector<IdType>& cells = cycleCells;
+    std::vector<IdType>& parent = cycleParents;
+    cells.clear();
+    for (const auto& cell : net.gCells) cells.push_back(cell.first);
+    parent.resize(cells.size());
+    for (IdType k = 0; k < parent.size(); ++k) parent[k] = k;
+    const auto place = [&](IdType tile) {
+        return IdType(std::lower_bound(cells.begin(), cells.end(), tile) - cells.begin());
+    };
     std::vector<IdType> edgesToDelete;
     for (const auto& segment : net.hashedSegments) {
         const Edge& e = edges[segment.first];
-        if (Find(unionFind, e.tile1) == Find(unionFind, e.tile2))
+        const IdType a = place(e.tile1), b = place(e.tile2);
+        if (Find(parent, a) == Find(parent, b))
             edgesToDelete.push_back(segment.first);
         else
-            Union(unionFind, e.tile1, e.tile2);
+            Union(parent, a, b);
     }
 
     for (IdType edgeId : edgesToDelete) {
@@ -182,10 +192,15 @@ void Tarvo::breakCycle(IdType netId) {
             snetPaths[j] = snet.segments;
         }
     }
+    // Every structure a route touches is keyed by edge or tile, so a subnet
+    // whose path is the route it has needs no rip-up.
     for (IdType j = 0; j < numSubNets; ++j) {
         const SubNetIdType id(netId, j);
-        ripUpSubNet(id);
-        for (IdType e : snetPaths[j]) addSegment(id, e);
+        std::sort(snetPaths[j].begin(), snetPaths[j].end());
+        if (snetPaths[j] != net.subnets[j].segments) {
+            ripUpSubNet(id);
+            for (IdType e : snetPaths[j]) addSegment(id, e);
+        }
         TARVO_ASSERT(!beforeRouted[j] || snetRouted[j]);
         net.subnets[j].routed = snetRouted[j];
     }

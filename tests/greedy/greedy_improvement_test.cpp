@@ -88,27 +88,28 @@ const Point P(CoordType x, CoordType y) { return Point(x, y, 0); }
 
 // --- Union-find ---------------------------------------------------------------
 
-TEST(UnionFind, FindCompressesAndReadsAbsentAsZero) {
-    std::map<IdType, IdType> m = {{5, 5}, {3, 5}, {2, 3}, {0, 0}};
-    EXPECT_EQ(Tarvo::Find(m, 2), 5u);
-    EXPECT_EQ(m[2], 5u);  // pointed at the root
-    EXPECT_EQ(Tarvo::Find(m, 5), 5u);
-    EXPECT_EQ(Tarvo::Find(m, 7), 0u);  // absent: parent 0, whose root is 0
+TEST(UnionFind, FindCompressesThePath) {
+    std::vector<IdType> parent = {0, 1, 3, 5, 4, 5};
+    EXPECT_EQ(Tarvo::Find(parent, 2), 5u);
+    EXPECT_EQ(parent[2], 5u);  // pointed at the root
+    EXPECT_EQ(parent[3], 5u);
+    EXPECT_EQ(Tarvo::Find(parent, 5), 5u);
+    EXPECT_EQ(Tarvo::Find(parent, 0), 0u);
 }
 
 TEST(UnionFind, SmallerRootJoinsLarger) {
-    std::map<IdType, IdType> m = {{1, 1}, {4, 4}, {9, 9}};
-    Tarvo::Union(m, 4, 1);
-    EXPECT_EQ(m[1], 4u);
-    Tarvo::Union(m, 1, 9);  // roots 4 and 9
-    EXPECT_EQ(m[4], 9u);
-    EXPECT_EQ(Tarvo::Find(m, 1), 9u);
+    std::vector<IdType> parent = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    Tarvo::Union(parent, 4, 1);
+    EXPECT_EQ(parent[1], 4u);
+    Tarvo::Union(parent, 1, 9);  // roots 4 and 9
+    EXPECT_EQ(parent[4], 9u);
+    EXPECT_EQ(Tarvo::Find(parent, 1), 9u);
 }
 
 TEST(UnionFindDeathTest, JoiningOneSetTwiceStops) {
-    std::map<IdType, IdType> m = {{1, 1}, {2, 2}};
-    Tarvo::Union(m, 1, 2);
-    EXPECT_DEATH(Tarvo::Union(m, 2, 1), "pA != pB");
+    std::vector<IdType> parent = {0, 1, 2};
+    Tarvo::Union(parent, 1, 2);
+    EXPECT_DEATH(Tarvo::Union(parent, 2, 1), "pA != pB");
 }
 
 // --- Greedy improvement ---------------------------------------------------------
