@@ -9,6 +9,7 @@
 
 #include "route/incremental_route.h"
 #include "route/incremental_steps.h"
+#include "route/planar_reachability.h"
 #include "route/rip_up_state.h"
 
 using namespace incremental;
@@ -19,7 +20,7 @@ namespace {
 // routing at most: what overflow is left then is detoured around, which
 // costs less than a long tail of iterations.
 const uint32_t maxIterations = 30;
-const uint32_t maxIterationsWithoutGain = 5;
+const uint32_t maxIterationsWithoutGain = 3;
 // The longest subnet of a net the moves did not reach that makes way for
 // the changes: its box's half perimeter at most this part of the grid's.
 // Longer ones search far beyond the changes for every re-route, and where
@@ -143,9 +144,7 @@ void IncrementalRoute::holdExtraTracks(const std::vector<std::vector<IdType>>& l
 // its subnets can make way.
 void IncrementalRoute::adoptNet(IdType n, std::vector<IdType>& edges) {
     Net& net = r.nets[n];
-    std::vector<IdType> layered;
-    planarDemand(r, net, layered, edges);
-    for (IdType e : edges) shiftUsage(e, -1);
+    for (uint32_t k = keptStart[n]; k < keptStart[n + 1]; ++k) shiftUsage(keptPlanar[k], -1);
     MovedNet adopted{n, std::vector<std::vector<IdType>>(net.subnets.size()),
                      std::vector<uint8_t>(net.subnets.size(), 1), {}};
     for (IdType k = 0; k < net.subnets.size(); ++k) {
@@ -155,7 +154,9 @@ void IncrementalRoute::adoptNet(IdType n, std::vector<IdType>& edges) {
         sortDistinct(edges);
         for (IdType e : edges) r.addSegment(SubNetIdType(n, k), e);
     }
-    holdExtraTracks(adopted.layered);
+    // The tracks beyond the first on a side, as holdExtraTracks counts them.
+    for (uint32_t k = keptStart[n] + 1; k < keptStart[n + 1]; ++k)
+        if (keptPlanar[k] == keptPlanar[k - 1]) shiftUsage(keptPlanar[k], +1);
     for (const SubNet& snet : net.subnets) adopted.best.push_back(snet.segments);
     netMoved[n] = 1;
     movedNets.push_back(std::move(adopted));
@@ -164,14 +165,12 @@ void IncrementalRoute::adoptNet(IdType n, std::vector<IdType>& edges) {
 // For every planar edge, the nets the moves did not reach that cross it, in
 // ascending order: built once, when the first nets join the negotiation.
 void IncrementalRoute::indexCrossingNets() {
-    std::vector<IdType> layered, planar;
     std::vector<uint32_t> count(r.edges.size() + 1, 0);
     auto eachNet = [&](auto visit) {
         for (IdType n = 0; n < r.nets.size(); ++n) {
             if (netMoved[n]) continue;
-            planarDemand(r, r.nets[n], layered, planar);
-            sortDistinct(planar);
-            for (IdType e : planar) visit(n, e);
+            for (uint32_t k = keptStart[n]; k < keptStart[n + 1]; ++k)
+                if (k == keptStart[n] || keptPlanar[k] != keptPlanar[k - 1]) visit(n, keptPlanar[k]);
         }
     };
     eachNet([&](IdType, IdType e) { ++count[e + 1]; });
@@ -218,6 +217,7 @@ void IncrementalRoute::detourLastOverflow() {
     anywhere.countNewSteps = true;
     std::vector<IdType> old, path;
     uint32_t detoured = 0;
+    PlanarReachability reach(r);
     for (IdType e = 0; e < r.edges.size(); ++e) {
         if (r.edgeUsages[e] <= r.edgeCaps[e]) continue;
         std::vector<std::pair<uint32_t, SubNetIdType>> bySpan;
@@ -236,8 +236,12 @@ void IncrementalRoute::detourLastOverflow() {
             // The planar grid has one layer: pins above it are searched on it.
             const Point& a = net.points[snet.one];
             const Point& b = net.points[snet.two];
-            r.routeMazeConstrain(id, Point(a.x, a.y, 0), Point(b.x, b.y, 0), anywhere, dlm, path,
-                                 shape);
+            const Point from(a.x, a.y, 0), to(b.x, b.y, 0);
+            // A search that finds nothing covers all the grid it can reach:
+            // the flood tells first whether there is anything to find.
+            const SegmentHash& own = r.nets[id.netId].hashedSegments;
+            if (reach.joined(own, r.xyzToTileId(a.x, a.y, 0), r.xyzToTileId(b.x, b.y, 0)))
+                r.routeMazeConstrain(id, from, to, anywhere, dlm, path, shape);
             for (IdType k : path.empty() ? old : path) r.addSegment(id, k);
             snet.routed = 1;
             if (path.empty()) continue;
@@ -316,6 +320,8 @@ void IncrementalRoute::negotiate() {
     returnWhereRoom();
     r.releaseHeldLoads(heldCaps);
     heldCaps.clear();
+    std::vector<IdType>().swap(keptPlanar);
+    std::vector<IdType>().swap(crossingNets);
     std::cout << "incremental call: overflow on the planar grid: " << r.totalOverflow << std::endl;
     r.ripUpEnd.stop = "incremental";
     r.ripUpEnd.iterations += negotiationIterations;

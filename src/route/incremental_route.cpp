@@ -175,11 +175,17 @@ void IncrementalRoute::repairMovedNet(MovedNet& moved) {
 void IncrementalRoute::planarUsage() {
     std::vector<IdType> edges, layered;
     r.totalSegments = r.totalVias = 0;
+    keptStart.assign(r.nets.size() + 1, 0);
+    keptPlanar.clear();
     for (IdType n = 0; n < r.nets.size(); ++n) {
+        keptStart[n] = uint32_t(keptPlanar.size());
         if (netMoved[n]) continue;
         planarDemand(r, r.nets[n], layered, edges);
+        std::sort(edges.begin(), edges.end());
         for (IdType e : edges) ++r.edgeUsages[e];
+        keptPlanar.insert(keptPlanar.end(), edges.begin(), edges.end());
     }
+    keptStart[r.nets.size()] = uint32_t(keptPlanar.size());
     r.totalOverflow = r.overfullEdges = 0;
     for (IdType e = 0; e < r.edges.size(); ++e)
         if (r.edgeUsages[e] > r.edgeCaps[e]) {

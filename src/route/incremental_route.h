@@ -79,6 +79,11 @@ private:
     std::vector<std::pair<IdType, CapType>> heldCaps;
     uint32_t negotiationIterations = 0;
     bool stalled = false;  // the last iterations brought no gain
+    // The planar demand (planarDemand, ascending) of each net the moves did
+    // not reach, from keptStart[n] to keptStart[n + 1], as planarUsage
+    // counted it: the crossing index and the adoption read it back.
+    std::vector<uint32_t> keptStart;
+    std::vector<IdType> keptPlanar;
     // Per planar edge: its crossing nets joined the negotiation already; and
     // the nets crossing it, from crossingStart[e] to crossingStart[e + 1].
     std::vector<uint8_t> adoptedFor;

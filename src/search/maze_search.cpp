@@ -173,6 +173,12 @@ inline unsigned Tarvo::gridMoves(IdType tileId, const Point& botleft, const Poin
     return n;
 }
 
+unsigned Tarvo::tileMoves(IdType tileId, MazeMove* moves) const {
+    ensureMazeTable();
+    const Point low(0, 0, 0), high(CoordType(xTiles - 1), CoordType(yTiles - 1), 0);
+    return gridMoves(tileId, low, high, moves);
+}
+
 // The parent is read from its id alone: loading its record would cost a
 // cache miss per expansion.
 inline void Tarvo::mazeBendCosts(IdType currTile, IdType parent, const Point& t,
