@@ -670,7 +670,7 @@ public:
     // places 0..n-1 of a net's tiles, the smaller root joining the larger.
     static IdType Find(std::vector<IdType>& parent, IdType a);
     static void Union(std::vector<IdType>& parent, IdType a, IdType b);
-    std::vector<IdType> cycleCells, cycleParents;  // breakCycle's scratch
+    std::vector<IdType> cycleCells, cycleParents, cycleEnds;  // breakCycle's scratch
     // Subnet ordering (route/subnet_ordering.cpp): reorders one cluster's
     // distinct subnets for re-routing, from the cluster's measures, its
     // candidate list in net-id order and the loop's stagnation flag.

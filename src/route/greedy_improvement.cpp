@@ -31,6 +31,30 @@ bool routingHasCycle(const Net& theNet) {
     return theNet.hashedSegments.size() > 0 && theNet.hashedSegments.size() >= theNet.gCells.size();
 }
 
+// Whether a route inside a forest is the path from t1 to t2: each end met
+// by one of its edges, every other tile by two. A forest holds one path
+// between two tiles, so that is the route a trace would find.
+bool isPathBetween(const Tarvo& r, const std::vector<IdType>& route, IdType t1, IdType t2,
+                   std::vector<IdType>& ends) {
+    if (t1 == t2 || route.empty()) return t1 == t2 && route.empty();
+    ends.clear();
+    for (IdType e : route) {
+        ends.push_back(r.edges[e].tile1);
+        ends.push_back(r.edges[e].tile2);
+    }
+    std::sort(ends.begin(), ends.end());
+    unsigned endsMet = 0;
+    for (size_t i = 0; i < ends.size();) {
+        size_t j = i + 1;
+        while (j < ends.size() && ends[j] == ends[i]) ++j;
+        const bool isEnd = ends[i] == t1 || ends[i] == t2;
+        if (j - i != (isEnd ? 1u : 2u)) return false;
+        endsMet += isEnd;
+        i = j;
+    }
+    return endsMet == 2;
+}
+
 }  // namespace
 
 IdType Tarvo::Find(std::vector<IdType>& parent, IdType a) {
@@ -183,6 +207,11 @@ void Tarvo::breakCycle(IdType netId) {
         const SubNet& snet = net.subnets[j];
         IdType t1, t2;
         subnetEndTiles(*this, net, snet, t1, t2);
+        if (isPathBetween(*this, snet.segments, t1, t2, cycleEnds)) {
+            snetRouted[j] = true;
+            snetPaths[j] = snet.segments;
+            continue;
+        }
         CostType pathCost = 0.0;
         unsigned hSegs = 0, vSegs = 0, vias = 0, bends = 0;
         if (tracePath(netId, t1, t2, pathCost, snetPaths[j], hSegs, vSegs, vias, bends)) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <iterator>
 
 #include "route/incremental_route.h"
 #include "route/incremental_steps.h"
@@ -52,10 +53,20 @@ void IncrementalRoute::restoreMovedRoutes() {
         }
 }
 
-void IncrementalRoute::markChanged(SubNetIdType id) {
-    const auto at = std::lower_bound(changed.begin(), changed.end(), id);
-    if (at != changed.end() && *at == id) return;
-    changed.insert(at, id);
+void IncrementalRoute::markChanged(SubNetIdType id) { newlyChanged.push_back(id); }
+
+// The subnets marked since the last merge join `changed` in one pass: an
+// insertion each would move half the sorted list every time.
+void IncrementalRoute::mergeChanged() {
+    std::sort(newlyChanged.begin(), newlyChanged.end());
+    newlyChanged.erase(std::unique(newlyChanged.begin(), newlyChanged.end()), newlyChanged.end());
+    const size_t before = changed.size();
+    std::copy_if(newlyChanged.begin(), newlyChanged.end(), std::back_inserter(changed),
+                 [&](const SubNetIdType& id) {
+                     return !std::binary_search(changed.begin(), changed.begin() + before, id);
+                 });
+    std::inplace_merge(changed.begin(), changed.begin() + before, changed.end());
+    newlyChanged.clear();
 }
 
 // Raises the history costs, then re-routes every subnet that crosses an
@@ -107,6 +118,7 @@ bool IncrementalRoute::rerouteOverfull(uint32_t& rerouted) {
         ++rerouted;
         if (r.overfullEdges == 0) break;
     }
+    mergeChanged();
     return rerouted > 0;
 }
 
@@ -249,6 +261,7 @@ void IncrementalRoute::detourLastOverflow() {
             ++detoured;
         }
     }
+    mergeChanged();
     std::cout << "incremental call: " << detoured
               << " subnets detoured around the overflow left, overflow added: " << r.totalOverflow
               << std::endl;

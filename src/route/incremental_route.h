@@ -66,6 +66,7 @@ private:
     void returnWhereRoom();
     bool rerouteOverfull(uint32_t& rerouted);
     void markChanged(SubNetIdType id);
+    void mergeChanged();
     void keepReturnedRoutes();
     void commitKeptRoutes(std::vector<CapType>& usage);
     void commitKeptNet(IdType n, std::vector<CapType>& usage);
@@ -76,6 +77,7 @@ private:
     std::vector<MovedNet> movedNets;    // ascending net ids
     std::vector<uint8_t> netMoved;      // per net
     std::vector<SubNetIdType> changed;  // sorted
+    std::vector<SubNetIdType> newlyChanged;  // marked, not yet merged into changed
     std::vector<std::pair<IdType, CapType>> heldCaps;
     uint32_t negotiationIterations = 0;
     bool stalled = false;  // the last iterations brought no gain
