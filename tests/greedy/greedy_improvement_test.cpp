@@ -371,6 +371,27 @@ TEST(BreakCycle, SideNoPathNeedsIsFreed) {
     expectTotalsMatchEdges(*r);
 }
 
+// A route that holds its path and a spur off it is traced back to its path
+// when the loop is broken, though it lost no edge.
+TEST(BreakCycle, SpurIsTracedAwayFromARouteNoLoopEdgeLeft) {
+    GridSetup g;
+    auto r = makeRouter(g);
+    const IdType n = addNet(*r, {P(0, 0), P(1, 1), P(2, 0)}, {{0, 2}, {1, 2}});
+    const std::vector<Point> path = {P(0, 0), P(1, 0), P(2, 0)};
+    layRoute(*r, SubNetIdType(n, 0), path);
+    r->addSegment(SubNetIdType(n, 0), edgeBetween(*r, P(1, 0), P(1, 1)));
+    // The loop (1,0) (2,0) (2,1) (1,1) loses its highest edge, (2,0)-(2,1),
+    // a side of subnet 1's; subnet 0 loses no edge but still holds its spur.
+    layRoute(*r, SubNetIdType(n, 1), {P(2, 0), P(2, 1), P(1, 1)});
+    const IdType rightSide = edgeBetween(*r, P(2, 0), P(2, 1));
+    ASSERT_GT(rightSide, edgeBetween(*r, P(1, 0), P(1, 1)));
+    r->breakCycle(n);
+    EXPECT_FALSE(r->nets[n].hashedSegments.contains(rightSide));
+    EXPECT_EQ(r->nets[n].subnets[0].segments, edgesAlong(*r, path));
+    for (IdType j = 0; j < 2; ++j) expectPathJoiningEnds(*r, n, j);
+    expectTotalsMatchEdges(*r);
+}
+
 // A loop is broken, and a subnet whose ends the remaining routing does not
 // join keeps its own state.
 TEST(BreakCycle, UnjoinedUnroutedSubnetKeepsItsState) {
