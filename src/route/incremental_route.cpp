@@ -241,8 +241,10 @@ void IncrementalRoute::keepReturnedRoutes() {
 }
 
 // The bookkeeping of a net the moves did not reach, built whole: its edges
-// and gcells counted once per subnet that uses them, as commitLayeredRoute
-// would count them, without user lists (it is never ripped up again).
+// counted once per subnet that uses them, as commitLayeredRoute would count
+// them, without user lists (it is never ripped up again). Its gcells are
+// left out on a layered grid: only the searches, the cycle breaking of the
+// changed nets and the 2-d via count read them.
 void IncrementalRoute::commitKeptNet(IdType n, std::vector<CapType>& usage) {
     Net& net = r.nets[n];
     std::vector<IdType>& ids = scratchIds;
@@ -263,6 +265,7 @@ void IncrementalRoute::commitKeptNet(IdType n, std::vector<CapType>& usage) {
         }
     }
     net.hashedSegments.assignSorted(scratchEntries);
+    if (r.numLayers > 1) return;
     const size_t edgeCount = ids.size();
     for (size_t k = 0; k < edgeCount; ++k) ids.push_back(r.fulledges[ids[k]].tile2);
     for (size_t k = 0; k < edgeCount; ++k) ids[k] = r.fulledges[ids[k]].tile1;
