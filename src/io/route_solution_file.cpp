@@ -6,8 +6,10 @@
 // the order of their first edge ids.
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <iostream>
+#include <string>
 #include <vector>
 
 #include "Tarvo.h"
@@ -30,8 +32,10 @@ bool inOneGcell(const std::vector<Point>& points) {
 class RouteWriter {
 public:
     RouteWriter(const Tarvo& r, OutputFile& file) : r(r), out(file), layered(!r.params.labyrinth) {
-        for (IdType x = 0; x < r.xTiles; ++x) columnCentre.push_back(r.xToAbsVal(CoordType(x)) + r.tileWidth / 2);
-        for (IdType y = 0; y < r.yTiles; ++y) rowCentre.push_back(r.yToAbsVal(CoordType(y)) + r.tileHeight / 2);
+        for (IdType x = 0; x < r.xTiles; ++x)
+            columnText.push_back(std::to_string(r.xToAbsVal(CoordType(x)) + r.tileWidth / 2));
+        for (IdType y = 0; y < r.yTiles; ++y)
+            rowText.push_back(std::to_string(r.yToAbsVal(CoordType(y)) + r.tileHeight / 2));
     }
     ~RouteWriter();
     RouteWriter(const RouteWriter&) = delete;
@@ -42,7 +46,8 @@ private:
     bool written(IdType netId) const;
     void cutRuns(const Net& theNet);
     void joinViaStacks();
-    void writeEnd(const Point& p);
+    char* putEnd(char* at, const Point& p) const;
+    void writeSegment(const Point& a, const Point& b);
     bool layerZeroHasTracks(const Point& a, const Point& b) const;
     void reportLayerZero(IdType netId, const Point& a, const Point& b);
     [[noreturn]] void noEdges(IdType netId) const;
@@ -54,7 +59,10 @@ private:
     const Tarvo& r;
     TextChunks out;
     const bool layered;
-    std::vector<LenType> columnCentre, rowCentre;
+    // The gcell centres' coordinates as text; a 32-bit value has 10 digits
+    // at most, a layer number as many.
+    std::vector<std::string> columnText, rowText;
+    static const size_t maxEndLength = 1 + 10 + 1 + 10 + 1 + 10 + 1;
     struct Run {
         IdType firstEdge, first, last;  // its first edge, its first and last tiles
     };
@@ -121,20 +129,39 @@ void RouteWriter::joinViaStacks() {
               [](const Run& a, const Run& b) { return a.firstEdge < b.firstEdge; });
 }
 
-void RouteWriter::writeEnd(const Point& p) {
-    out << '(' << columnCentre[p.x] << ',' << rowCentre[p.y];
-    if (layered) out << ',' << uint32_t(p.z + 1u);
-    out << ')';
+// "(x,y,layer)" (or "(x,y)") into `at`, from the texts of the gcell centres:
+// the file holds tens of millions of these, and one append per line costs
+// far less than one per piece.
+char* RouteWriter::putEnd(char* at, const Point& p) const {
+    *at++ = '(';
+    const std::string& x = columnText[p.x];
+    at = std::copy(x.begin(), x.end(), at);
+    *at++ = ',';
+    const std::string& y = rowText[p.y];
+    at = std::copy(y.begin(), y.end(), at);
+    if (layered) {
+        *at++ = ',';
+        at = std::to_chars(at, at + 12, uint32_t(p.z + 1u)).ptr;
+    }
+    *at++ = ')';
+    return at;
+}
+
+void RouteWriter::writeSegment(const Point& a, const Point& b) {
+    char line[2 * maxEndLength + 2];
+    char* at = putEnd(line, a);
+    *at++ = '-';
+    at = putEnd(at, b);
+    *at++ = '\n';
+    out << std::string_view(line, size_t(at - line));
 }
 
 void RouteWriter::writeNet(IdType netId) {
     const Net& theNet = r.nets[netId];
     if (!layered && theNet.points.size() == 1) {
         out << std::string_view(theNet.name) << ' ' << r.netIds[netId] << " 1\n";
-        writeEnd(theNet.points[0]);
-        out << '-';
-        writeEnd(theNet.points[0]);
-        out << "\n!\n";
+        writeSegment(theNet.points[0], theNet.points[0]);
+        out << "!\n";
         return;
     }
     if (!written(netId)) return;
@@ -145,10 +172,7 @@ void RouteWriter::writeNet(IdType netId) {
     for (const auto& run : runs) {
         const Point a = gcellOf(run.first), b = gcellOf(run.last);
         if (layered && a.z == 0 && b.z == 0 && !layerZeroHasTracks(a, b)) reportLayerZero(netId, a, b);
-        writeEnd(a);
-        out << '-';
-        writeEnd(b);
-        out << '\n';
+        writeSegment(a, b);
     }
     out << "!\n";
     out.endRecord();
