@@ -251,8 +251,8 @@ void IncrementalRoute::detourLastOverflow() {
             const Point from(a.x, a.y, 0), to(b.x, b.y, 0);
             // A search that finds nothing covers all the grid it can reach:
             // the flood tells first whether there is anything to find.
-            const SegmentHash& own = r.nets[id.netId].hashedSegments;
-            if (reach.joined(own, r.xyzToTileId(a.x, a.y, 0), r.xyzToTileId(b.x, b.y, 0)))
+            if (reach.joined(net.hashedSegments, r.xyzToTileId(a.x, a.y, 0),
+                             r.xyzToTileId(b.x, b.y, 0)))
                 r.routeMazeConstrain(id, from, to, anywhere, dlm, path, shape);
             for (IdType k : path.empty() ? old : path) r.addSegment(id, k);
             snet.routed = 1;
