@@ -3,6 +3,7 @@
 #include "io/shared_input_checks.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -14,11 +15,43 @@ namespace {
 
 const size_t blockSize = 1 << 20;
 
-inline bool isSpace(char c) {
-    return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
+// One load per character in the scanning loops.
+constexpr std::array<bool, 256> spaceTable = [] {
+    std::array<bool, 256> table{};
+    for (const char c : {' ', '\n', '\t', '\r', '\v', '\f'}) table[static_cast<unsigned char>(c)] = true;
+    return table;
+}();
+inline bool isSpace(char c) { return spaceTable[static_cast<unsigned char>(c)]; }
 inline bool isLineBlank(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 inline bool isLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The numbers of a design are mostly whole or with a few decimals: up to 15
+// digits, with a point or without, are read as an integer that a double
+// holds exactly and one exact power of ten, whose quotient is the correctly
+// rounded value the general conversion would give. False for anything else.
+bool plainDecimal(const char* first, const char* last, double& value) {
+    const bool negative = first != last && *first == '-';
+    first += negative;
+    if (first == last || last - first > 16) return false;
+    uint64_t digits = 0;
+    int count = 0, decimals = -1;
+    for (const char* p = first; p != last; ++p) {
+        if (*p == '.' && decimals < 0) {
+            decimals = 0;
+            continue;
+        }
+        if (*p < '0' || *p > '9') return false;
+        digits = digits * 10 + uint64_t(*p - '0');
+        ++count;
+        if (decimals >= 0) ++decimals;
+    }
+    if (count == 0 || count > 15) return false;
+    static const double powersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double magnitude = double(digits) / powersOfTen[decimals < 0 ? 0 : decimals];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
 
 }  // namespace
 
@@ -168,6 +201,7 @@ double BookshelfReader::parseReal(std::string_view token, const char* what) cons
     const char* last = first + token.size();
     if (first != last && *first == '+') ++first;
     double value = 0.0;
+    if (plainDecimal(first, last, value)) return value;
     const auto result = std::from_chars(first, last, value);
     if (result.ec != std::errc() || result.ptr != last || !std::isfinite(value))
         fail(std::string("expected ") + what + " (a number) but got " + quoted(token));

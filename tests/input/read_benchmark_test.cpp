@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <climits>
+#include <cstring>
 
 #include "input_fixture.h"
 #include "io/bookshelf_reader.h"
@@ -245,6 +247,36 @@ TEST(ReadNodes, ReservationIsBoundedByWhatTheRestOfTheFileCanHold) {
     EXPECT_GE(in.reserveBound(count, 6), padding / 6);
     EXPECT_EQ(in.reserveBound(count, padding * 2), 1u);  // room for one record at least
     EXPECT_EQ(in.reserveBound(15, 6), 15u);              // a true count is kept
+}
+
+// Numbers are read exactly as the general conversion reads them, bit for
+// bit: whole and decimal forms of up to 15 digits take a shorter way, longer
+// ones and exponents the general one.
+TEST(ReadNumbers, EveryFormGivesTheCorrectlyRoundedValue) {
+    std::vector<std::string> tokens = {"0", "-0", "+7", "-12", "1.", ".5", "-0.0", "0.1", "2.675",
+                                       "123456789012345", "1234567890123456", "99999.999999999",
+                                       "0.000000000000001", "1e3", "-2.5E-2", "12345678.87654321"};
+    uint64_t seed = 12345;
+    for (int k = 0; k < 2000; ++k) {  // random decimals of every width up to 16 digits
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        const std::string digits = std::to_string(seed >> 11).substr(0, 1 + (seed >> 3) % 16);
+        const size_t point = (seed >> 20) % (digits.size() + 1);
+        std::string token = digits.substr(0, point) + "." + digits.substr(point);
+        if (point == digits.size()) token.pop_back();
+        tokens.push_back(((seed >> 40) & 1 ? "-" : "") + (token.empty() ? "0" : token));
+    }
+    std::string text;
+    for (const std::string& t : tokens) text += t + "\n";
+    TempDir dir;
+    dir.write("numbers.txt", text);
+    BookshelfReader in(dir.file("numbers.txt"), false);
+    for (const std::string& t : tokens) {
+        const double read = in.readReal("a number");
+        const char* first = t.c_str() + (t[0] == '+');
+        double expected = 0.0;
+        std::from_chars(first, t.c_str() + t.size(), expected);
+        EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << t;
+    }
 }
 
 // The real designs: parsing only (the counts are those of each design's
