@@ -32,39 +32,6 @@ void createSubNets(Net& net, const SubNetEnds& tree) {
     }
 }
 
-// Prim's tree over the net's points, edges priced by the congestion estimate.
-SubNetEnds congestionSpanningTree(Tarvo& r, IdType netId) {
-    const std::vector<Point>& points = r.nets[netId].points;
-    const size_t n = points.size();
-    SubNetEnds tree;
-    if (n < 2) return tree;
-    std::vector<double> distanceToTree(n, noDistance);
-    std::vector<bool> inTree(n, false);
-    std::vector<unsigned> parent(n, noId);
-    unsigned currentPin = 0, nextPin = 0;
-    while (true) {
-        inTree[currentPin] = true;
-        double bestDistance = noDistance;
-        for (unsigned k = 0; k < n; ++k) {
-            if (inTree[k]) continue;
-            const double d = r.congEstScoreSegment(netId, points[k], points[currentPin]);
-            if (d < distanceToTree[k]) {
-                distanceToTree[k] = d;
-                parent[k] = currentPin;
-            }
-            if (distanceToTree[k] < bestDistance) {
-                nextPin = k;
-                bestDistance = distanceToTree[k];
-            }
-        }
-        // Every estimate is finite, so each round finds a point to join.
-        TARVO_ASSERT(parent[nextPin] != noId);
-        tree.emplace_back(CoordType(nextPin), CoordType(parent[nextPin]));
-        if (tree.size() == n - 1) return tree;
-        currentPin = nextPin;
-    }
-}
-
 // Estimated price of crossing one gcell boundary, in +x (axis 0) or +y
 // (axis 1) direction from gcell (x, y), over every layer that has the edge.
 // HistSum is the precision in which the history costs are summed and averaged.
@@ -99,6 +66,122 @@ double crossingScore(const Tarvo& r, unsigned x, unsigned y, int axis) {
     else
         score = h * (2.0 * u / cap - 1.0) + 2.0;
     return score < costMax ? score : costMax;
+}
+
+// The crossing scores along the rows and columns through a net's points,
+// each computed the first time a segment estimate reads it. Prim's tree
+// prices every pair of points, and the pairs share their rows and columns:
+// on a net of a thousand points, the scores were otherwise computed again
+// for every pair. The grid does not change while the tree is built, and the
+// estimate sums the same scores in the same order as congEstScoreSegment.
+class CrossingScores {
+public:
+    CrossingScores(const Tarvo& r, const std::vector<Point>& points) : r(r) {
+        for (const Point& p : points) {
+            xs.push_back(p.x);
+            ys.push_back(p.y);
+        }
+        distinct(xs);
+        distinct(ys);
+        const size_t width = xs.back() - xs.front(), height = ys.back() - ys.front();
+        for (Lines* lines : {&rowsSingle, &rowsDouble}) lines->size(ys.size(), width);
+        for (Lines* lines : {&columnsSingle, &columnsDouble}) lines->size(xs.size(), height);
+    }
+
+    double segment(const Point& a, const Point& b) {
+        const unsigned xmin = std::min(a.x, b.x), xmax = std::max(a.x, b.x);
+        const unsigned ymin = std::min(a.y, b.y), ymax = std::max(a.y, b.y);
+        double xFirst = addRow<float>(rowsSingle, ymin, xmin, xmax, 0.0);
+        xFirst = addColumn<float>(columnsSingle, xmax, ymin, ymax, xFirst);
+        double yFirst = addColumn<double>(columnsDouble, xmin, ymin, ymax, 0.0);
+        yFirst = addRow<double>(rowsDouble, ymax, xmin, xmax, yFirst);
+        return std::min(xFirst, yFirst);
+    }
+
+private:
+    // One score per gcell boundary along each line, and whether it is known.
+    struct Lines {
+        size_t length = 0;
+        std::vector<double> score;
+        std::vector<uint8_t> known;
+        void size(size_t lines, size_t len) {
+            length = len;
+            score.resize(lines * len);
+            known.assign(lines * len, 0);
+        }
+        template <typename Compute>
+        double at(size_t k, Compute compute) {
+            if (!known[k]) {
+                score[k] = compute();
+                known[k] = 1;
+            }
+            return score[k];
+        }
+    };
+
+    static void distinct(std::vector<unsigned>& v) {
+        std::sort(v.begin(), v.end());
+        v.erase(std::unique(v.begin(), v.end()), v.end());
+    }
+    static size_t lineOf(const std::vector<unsigned>& coords, unsigned c) {
+        return size_t(std::lower_bound(coords.begin(), coords.end(), c) - coords.begin());
+    }
+
+    // `sum` plus the scores of row y from x0 up to x1, added in that order.
+    template <typename HistSum>
+    double addRow(Lines& lines, unsigned y, unsigned x0, unsigned x1, double sum) {
+        const size_t base = lineOf(ys, y) * lines.length;
+        for (unsigned x = x0; x < x1; ++x) sum += lines.at(base + (x - xs.front()), [&] {
+            return crossingScore<HistSum>(r, x, y, 0);
+        });
+        return sum;
+    }
+    template <typename HistSum>
+    double addColumn(Lines& lines, unsigned x, unsigned y0, unsigned y1, double sum) {
+        const size_t base = lineOf(xs, x) * lines.length;
+        for (unsigned y = y0; y < y1; ++y) sum += lines.at(base + (y - ys.front()), [&] {
+            return crossingScore<HistSum>(r, x, y, 1);
+        });
+        return sum;
+    }
+
+    const Tarvo& r;
+    std::vector<unsigned> xs, ys;  // the points' distinct coordinates, ascending
+    Lines rowsSingle, rowsDouble, columnsSingle, columnsDouble;
+};
+
+// Prim's tree over the net's points, edges priced by the congestion estimate.
+SubNetEnds congestionSpanningTree(Tarvo& r, IdType netId) {
+    const std::vector<Point>& points = r.nets[netId].points;
+    const size_t n = points.size();
+    SubNetEnds tree;
+    if (n < 2) return tree;
+    std::vector<double> distanceToTree(n, noDistance);
+    std::vector<bool> inTree(n, false);
+    std::vector<unsigned> parent(n, noId);
+    CrossingScores scores(r, points);
+    unsigned currentPin = 0, nextPin = 0;
+    while (true) {
+        inTree[currentPin] = true;
+        double bestDistance = noDistance;
+        for (unsigned k = 0; k < n; ++k) {
+            if (inTree[k]) continue;
+            const double d = scores.segment(points[k], points[currentPin]);
+            if (d < distanceToTree[k]) {
+                distanceToTree[k] = d;
+                parent[k] = currentPin;
+            }
+            if (distanceToTree[k] < bestDistance) {
+                nextPin = k;
+                bestDistance = distanceToTree[k];
+            }
+        }
+        // Every estimate is finite, so each round finds a point to join.
+        TARVO_ASSERT(parent[nextPin] != noId);
+        tree.emplace_back(CoordType(nextPin), CoordType(parent[nextPin]));
+        if (tree.size() == n - 1) return tree;
+        currentPin = nextPin;
+    }
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "routing/small_design.h"
 
@@ -241,6 +243,81 @@ TEST(RedoTree, EdgesSharedByNewSubnetsArePaidOnce) {
         EXPECT_EQ(d.theNet().hashedSegments.getCount(d.edge(P(x, 0), P(x + 1, 0))), 2u) << x;
     EXPECT_EQ(after.edgeUsages[d.edge(P(4, 0), P(4, 1))], 0);
     expectRoutedWithModulus1(d.theNet());
+}
+
+// The tree of a net of many points over a grid of varied usage and history:
+// the estimates that redoTree reads along shared rows and columns give the
+// tree that Prim's algorithm gives over congEstScoreSegment, pair by pair.
+TEST(RedoTree, NewTreeIsPrimsTreeOverTheSegmentEstimates) {
+    GridSetup setup;
+    setup.xTiles = setup.yTiles = 16;
+    setup.wireCap = 20;
+    std::unique_ptr<Tarvo> router = makeRouter(setup);
+    Tarvo& r = *router;
+    uint32_t seed = 7;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (IdType e = 0; e < r.edges.size(); ++e) {
+        r.edgeUsages[e] = CapType(next(26));  // some beyond the 20 tracks
+        r.edgeCosts[e].historyCost = 1.0f + float(next(90)) / 10.0f;
+    }
+    std::vector<Point> points;
+    while (points.size() < 14) {
+        const Point p = P(CoordType(next(15)), CoordType(next(14)));
+        if (std::find(points.begin(), points.end(), p) == points.end()) points.push_back(p);
+    }
+    std::sort(points.begin(), points.end());
+    // Prim's algorithm from point 0, over the grid without the net's routes,
+    // as redoTree builds the tree.
+    std::vector<std::pair<CoordType, CoordType>> expected;
+    const size_t n = points.size();
+    std::vector<double> distance(n, std::numeric_limits<double>::max());
+    std::vector<unsigned> parent(n, 0);
+    std::vector<bool> inTree(n, false);
+    for (unsigned current = 0; expected.size() + 1 < n;) {
+        inTree[current] = true;
+        unsigned best = 0;
+        double bestDistance = std::numeric_limits<double>::max();
+        for (unsigned k = 0; k < n; ++k) {
+            if (inTree[k]) continue;
+            const double d = r.congEstScoreSegment(0, points[k], points[current]);
+            if (d < distance[k]) {
+                distance[k] = d;
+                parent[k] = current;
+            }
+            if (distance[k] < bestDistance) {
+                best = k;
+                bestDistance = distance[k];
+            }
+        }
+        expected.emplace_back(CoordType(best), CoordType(parent[best]));
+        current = best;
+    }
+    // The old tree: a chain, each link detoured over the top row.
+    std::vector<std::pair<CoordType, CoordType>> chain;
+    for (size_t k = 0; k + 1 < points.size(); ++k)
+        chain.emplace_back(CoordType(k), CoordType(k + 1));
+    const IdType net = addNet(r, points, chain);
+    for (IdType k = 0; k < chain.size(); ++k) {
+        const Point a = points[k], b = points[k + 1];
+        std::vector<Point> cells;
+        if (a.x == b.x) {  // points are sorted: b lies above a
+            for (CoordType y = a.y; y <= b.y; ++y) cells.push_back(P(a.x, y));
+            layRoute(r, SubNetIdType(net, k), cells);
+            continue;
+        }
+        for (CoordType y = a.y; y < 15; ++y) cells.push_back(P(a.x, y));
+        for (CoordType x = a.x; x != b.x; x = CoordType(a.x < b.x ? x + 1 : x - 1))
+            cells.push_back(P(x, 15));
+        for (CoordType y = 15; y > b.y; --y) cells.push_back(P(b.x, y));
+        cells.push_back(b);
+        layRoute(r, SubNetIdType(net, k), cells);
+    }
+    DLMCost f(r);
+    r.redoTree(net, true, true, true, f);
+    EXPECT_EQ(NetState(r, net).ends, expected);
 }
 
 }  // namespace
