@@ -69,11 +69,12 @@ double crossingScore(const Tarvo& r, unsigned x, unsigned y, int axis) {
 }
 
 // The crossing scores along the rows and columns through a net's points,
-// each computed the first time a segment estimate reads it. Prim's tree
-// prices every pair of points, and the pairs share their rows and columns:
-// on a net of a thousand points, the scores were otherwise computed again
-// for every pair. The grid does not change while the tree is built, and the
-// estimate sums the same scores in the same order as congEstScoreSegment.
+// each line computed the first time a segment estimate reads it. Prim's
+// tree prices every pair of points, and the pairs share their rows and
+// columns: on a net of a thousand points, the scores were otherwise computed
+// again for every pair. The grid does not change while the tree is built,
+// and each estimate adds the same scores in the same order as
+// congEstScoreSegment, so the sums are the same to the last bit.
 class CrossingScores {
 public:
     CrossingScores(const Tarvo& r, const std::vector<Point>& points) : r(r) {
@@ -91,31 +92,56 @@ public:
     double segment(const Point& a, const Point& b) {
         const unsigned xmin = std::min(a.x, b.x), xmax = std::max(a.x, b.x);
         const unsigned ymin = std::min(a.y, b.y), ymax = std::max(a.y, b.y);
-        double xFirst = addRow<float>(rowsSingle, ymin, xmin, xmax, 0.0);
-        xFirst = addColumn<float>(columnsSingle, xmax, ymin, ymax, xFirst);
-        double yFirst = addColumn<double>(columnsDouble, xmin, ymin, ymax, 0.0);
-        yFirst = addRow<double>(rowsDouble, ymax, xmin, xmax, yFirst);
+        const size_t dx = xmax - xmin, dy = ymax - ymin;
+        // x first: along row ymin, then up column xmax; y first: up column
+        // xmin, then along row ymax.
+        const double* xRow = row<float>(rowsSingle, ymin) + (xmin - xs.front());
+        const double* xColumn = column<float>(columnsSingle, xmax) + (ymin - ys.front());
+        const double* yColumn = column<double>(columnsDouble, xmin) + (ymin - ys.front());
+        const double* yRow = row<double>(rowsDouble, ymax) + (xmin - xs.front());
+        // The two sums advance together, each in its own order: two chains
+        // of additions in flight instead of one.
+        double xFirst = 0.0, yFirst = 0.0;
+        const size_t both = std::min(dx, dy);
+        size_t i = 0;
+        for (; i < both; ++i) {
+            xFirst += xRow[i];
+            yFirst += yColumn[i];
+        }
+        for (; i < dx; ++i) {  // dy < dx: y first is along its row
+            xFirst += xRow[i];
+            yFirst += yRow[i - dy];
+        }
+        for (; i < dy; ++i) {  // dx < dy: x first is up its column
+            xFirst += xColumn[i - dx];
+            yFirst += yColumn[i];
+        }
+        for (; i < dx + dy; ++i) {
+            xFirst += xColumn[i - dx];
+            yFirst += yRow[i - dy];
+        }
         return std::min(xFirst, yFirst);
     }
 
 private:
-    // One score per gcell boundary along each line, and whether it is known.
+    // One score per gcell boundary along each line; a line is computed whole.
     struct Lines {
         size_t length = 0;
         std::vector<double> score;
-        std::vector<uint8_t> known;
+        std::vector<uint8_t> known;  // per line
         void size(size_t lines, size_t len) {
             length = len;
             score.resize(lines * len);
-            known.assign(lines * len, 0);
+            known.assign(lines, 0);
         }
         template <typename Compute>
-        double at(size_t k, Compute compute) {
+        const double* line(size_t k, Compute compute) {
+            double* first = score.data() + k * length;
             if (!known[k]) {
-                score[k] = compute();
+                for (size_t i = 0; i < length; ++i) first[i] = compute(i);
                 known[k] = 1;
             }
-            return score[k];
+            return first;
         }
     };
 
@@ -127,22 +153,18 @@ private:
         return size_t(std::lower_bound(coords.begin(), coords.end(), c) - coords.begin());
     }
 
-    // `sum` plus the scores of row y from x0 up to x1, added in that order.
+    // The scores of row y (or column x) across the points' box.
     template <typename HistSum>
-    double addRow(Lines& lines, unsigned y, unsigned x0, unsigned x1, double sum) {
-        const size_t base = lineOf(ys, y) * lines.length;
-        for (unsigned x = x0; x < x1; ++x) sum += lines.at(base + (x - xs.front()), [&] {
-            return crossingScore<HistSum>(r, x, y, 0);
+    const double* row(Lines& lines, unsigned y) {
+        return lines.line(lineOf(ys, y), [&](size_t i) {
+            return crossingScore<HistSum>(r, unsigned(xs.front() + i), y, 0);
         });
-        return sum;
     }
     template <typename HistSum>
-    double addColumn(Lines& lines, unsigned x, unsigned y0, unsigned y1, double sum) {
-        const size_t base = lineOf(xs, x) * lines.length;
-        for (unsigned y = y0; y < y1; ++y) sum += lines.at(base + (y - ys.front()), [&] {
-            return crossingScore<HistSum>(r, x, y, 1);
+    const double* column(Lines& lines, unsigned x) {
+        return lines.line(lineOf(xs, x), [&](size_t i) {
+            return crossingScore<HistSum>(r, x, unsigned(ys.front() + i), 1);
         });
-        return sum;
     }
 
     const Tarvo& r;
