@@ -417,6 +417,10 @@ public:
     void doRestructure(const std::vector<unsigned>& netIds);
     void addSegment(SubNetIdType subNetId, IdType edgeId);
     void ripUpSegment(SubNetIdType subNetId, IdType edgeId);
+    // Whether the bookkeeping keeps each edge's list of the subnets on it.
+    // Rip-up and re-route reads the lists; after it only the hot-nets report
+    // does, so a run without that report stops keeping them there.
+    bool listEdgeUsers = true;
     void ripUpSubNet(SubNetIdType subNetId);
     void ripUpNet(SubNetIdType subNetId, const std::set<SubNetIdType>& subNetsLeft);
 

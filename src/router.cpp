@@ -147,6 +147,7 @@ void runPhases(Tarvo& router, PhaseTimings& timings, Negotiate negotiate, Assign
         negotiate();
     }
     std::cout << "RRR CPU time: " << timings.seconds[RipUpReroute] << " seconds " << std::endl;
+    router.listEdgeUsers = !router.getParams().hotNetsFile.empty();
     {
         PhaseTimer timer(timings, LayerAssignment);
         assignLayers();

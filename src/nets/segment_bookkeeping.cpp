@@ -18,10 +18,12 @@ void Tarvo::addSegment(SubNetIdType subNetId, IdType edgeId) {
     TARVO_ASSERT(pos2 == snet.segments.end() || *pos2 != edgeId);
     snet.segments.insert(pos2, edgeId);
 
-    std::vector<SubNetIdType>& users = edges[edgeId].subnets;
-    auto pos3 = std::lower_bound(users.begin(), users.end(), subNetId);
-    TARVO_ASSERT(pos3 == edges[edgeId].subnets.end() || *pos3 != subNetId);
-    users.insert(pos3, subNetId);
+    if (listEdgeUsers) {
+        std::vector<SubNetIdType>& users = edges[edgeId].subnets;
+        auto pos3 = std::lower_bound(users.begin(), users.end(), subNetId);
+        TARVO_ASSERT(pos3 == edges[edgeId].subnets.end() || *pos3 != subNetId);
+        users.insert(pos3, subNetId);
+    }
 
     theNet.gCells.insert(edges[edgeId].tile1);
     theNet.gCells.insert(edges[edgeId].tile2);
@@ -76,10 +78,12 @@ void Tarvo::ripUpSegment(SubNetIdType subNetId, IdType edgeId) {
         }
     }
 
-    std::vector<SubNetIdType>& users = edges[edgeId].subnets;
-    auto pos = std::lower_bound(users.begin(), users.end(), subNetId);
-    TARVO_ASSERT(pos != edges[edgeId].subnets.end() && *pos == subNetId);
-    users.erase(pos);
+    if (listEdgeUsers) {
+        std::vector<SubNetIdType>& users = edges[edgeId].subnets;
+        auto pos = std::lower_bound(users.begin(), users.end(), subNetId);
+        TARVO_ASSERT(pos != edges[edgeId].subnets.end() && *pos == subNetId);
+        users.erase(pos);
+    }
 
     auto pos2 = std::lower_bound(snet.segments.begin(), snet.segments.end(), edgeId);
     TARVO_ASSERT(pos2 != snet.segments.end() && *pos2 == edgeId);

@@ -76,6 +76,7 @@ struct EdgeLoad {
 // subnets are in.
 template <typename CountNet>
 void commitSubnet(Tarvo& r, SubNetIdType id, CountNet countNet, bool listUsers = true) {
+    listUsers = listUsers && r.listEdgeUsers;
     Net& theNet = r.nets[id.netId];
     const std::vector<IdType>& segments = theNet.subnets[id.subId].segments;
     // The edge records lie anywhere in a large array, their user lists
@@ -84,7 +85,8 @@ void commitSubnet(Tarvo& r, SubNetIdType id, CountNet countNet, bool listUsers =
     for (size_t k = 0; k < count && k < 8; ++k) __builtin_prefetch(&r.fulledges[segments[k]]);
     for (size_t k = 0; k < count; ++k) {
         if (k + 8 < count) __builtin_prefetch(&r.fulledges[segments[k + 8]]);
-        if (k + 4 < count) __builtin_prefetch(r.fulledges[segments[k + 4]].subnets.data());
+        if (listUsers && k + 4 < count)
+            __builtin_prefetch(r.fulledges[segments[k + 4]].subnets.data());
         const IdType e = segments[k];
         if (!theNet.hashedSegments.contains(e)) {
             countNet(e);

@@ -15,7 +15,8 @@ std::unique_ptr<Tarvo> bookkeepingRouter(const std::vector<unsigned>& subnetCoun
     return r;
 }
 
-// Everything the bookkeeping keeps, recomputed from the subnets' segments.
+// Everything the bookkeeping keeps, recomputed from the subnets' segments;
+// the edges' user lists only while the router keeps them (empty otherwise).
 void expectConsistent(const Tarvo& r) {
     std::vector<std::vector<SubNetIdType>> users(r.edges.size());
     std::vector<CapType> usage(r.edges.size(), 0);
@@ -52,6 +53,7 @@ void expectConsistent(const Tarvo& r) {
     uint32_t overflow = 0, overfull = 0;
     for (IdType e = 0; e < r.edges.size(); ++e) {
         std::sort(users[e].begin(), users[e].end());
+        if (!r.listEdgeUsers) users[e].clear();
         EXPECT_EQ(r.edges[e].subnets, users[e]) << "edge " << e;
         EXPECT_EQ(r.edgeUsages[e], usage[e]) << "edge " << e;
         if (usage[e] > r.edgeCaps[e]) {
@@ -220,10 +222,13 @@ TEST(SegmentBookkeeping, RipUpNetKeepsSiblingsWithNothingOverfull) {
     expectConsistent(*r);
 }
 
+namespace {
+
 // Random adds and removals over several nets, checked against a full
 // recount after every step.
-TEST(SegmentBookkeeping, RandomChangesKeepEveryInvariant) {
+void randomChangesKeepEveryInvariant(bool listEdgeUsers) {
     auto r = bookkeepingRouter({3, 1, 2, 4});
+    r->listEdgeUsers = listEdgeUsers;
     uint64_t state = 99;
     auto next = [&state]() {
         state = state * 6364136223846793005ull + 1442695040888963407ull;
@@ -249,8 +254,20 @@ TEST(SegmentBookkeeping, RandomChangesKeepEveryInvariant) {
             r->addSegment(id, e);
         }
         expectConsistent(*r);
-        if (HasFailure()) FAIL() << "step " << step;
+        if (::testing::Test::HasFailure()) FAIL() << "step " << step;
     }
+}
+
+}  // namespace
+
+TEST(SegmentBookkeeping, RandomChangesKeepEveryInvariant) {
+    randomChangesKeepEveryInvariant(true);
+}
+
+// Without the edges' user lists (after rip-up and re-route), the rest of the
+// bookkeeping is the same.
+TEST(SegmentBookkeeping, RandomChangesWithoutUserListsKeepTheRest) {
+    randomChangesKeepEveryInvariant(false);
 }
 
 TEST(SegmentBookkeepingDeathTest, BrokenInvariantsStop) {
