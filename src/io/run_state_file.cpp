@@ -92,17 +92,30 @@ Fingerprint fingerprintOf(const Tarvo& r) {
     return f;
 }
 
+// Appends the payload's bytes, or (`measuring`) only counts them: the
+// payload is measured first and then written into memory taken at once, since
+// one grown by doubling holds up to three times its size while it is copied,
+// at the end of the run, when the router's memory is at its largest.
 class ByteWriter {
 public:
+    explicit ByteWriter(bool measuring = false) : measuring(measuring) {}
     template <typename T>
     void put(const T& value) {
-        bytes.append(reinterpret_cast<const char*>(&value), sizeof(T));
+        append(&value, sizeof(T));
     }
     template <typename T>
     void putArray(const T* values, size_t count) {
-        bytes.append(reinterpret_cast<const char*>(values), count * sizeof(T));
+        append(values, count * sizeof(T));
     }
     std::string bytes;
+    size_t size = 0;
+
+private:
+    void append(const void* data, size_t n) {
+        size += n;
+        if (!measuring) bytes.append(static_cast<const char*>(data), n);
+    }
+    bool measuring;
 };
 
 // Reads the payload; every read is checked against its end, so that a file
@@ -268,7 +281,11 @@ Header checkHeader(const Tarvo& r, const std::string& filename, std::string_view
 }  // namespace
 
 void writeRunState(const Tarvo& router, double viaFactor, const std::string& filename) {
+    ByteWriter measure(true);
+    putNegotiation(router, viaFactor, measure);
+    putRoutes(router, measure);
     ByteWriter payload;
+    payload.bytes.reserve(measure.size);
     putNegotiation(router, viaFactor, payload);
     putRoutes(router, payload);
     Header h;
