@@ -18,7 +18,8 @@ const size_t blockSize = 1 << 20;
 // One load per character in the scanning loops.
 constexpr std::array<bool, 256> spaceTable = [] {
     std::array<bool, 256> table{};
-    for (const char c : {' ', '\n', '\t', '\r', '\v', '\f'}) table[static_cast<unsigned char>(c)] = true;
+    for (const char c : {' ', '\n', '\t', '\r', '\v', '\f'})
+        table[static_cast<unsigned char>(c)] = true;
     return table;
 }();
 inline bool isSpace(char c) { return spaceTable[static_cast<unsigned char>(c)]; }
